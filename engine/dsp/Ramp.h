@@ -1,0 +1,57 @@
+#pragma once
+
+// A parameter ramp for the DSP blocks: the framework's smoothed value, with ramp lengths counted
+// as floor(rate x seconds) samples and a target that only moves when it really changes.
+
+#include "engine/dsp/ApproximatelyEqual.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace wrenfield
+{
+template <typename FloatType, typename SmoothingType = juce::ValueSmoothingTypes::Linear>
+class Ramp
+{
+public:
+    Ramp() = default;
+    explicit Ramp (FloatType initialValue) noexcept { smoother.setCurrentAndTargetValue (initialValue); }
+
+    // Ramp length floor(sampleRate x seconds); also snaps the value to its target.
+    void prepare (double sampleRate, double seconds) noexcept
+    {
+        setRampLength (static_cast<int> (std::floor (sampleRate * seconds)));
+    }
+
+    // Snaps to the target too, as every prepare must.
+    void setRampLength (int numSamples) noexcept { smoother.reset (std::max (0, numSamples)); }
+
+    // Starts a ramp from wherever the value stands; an unchanged target leaves a running ramp alone.
+    void setTarget (FloatType newTarget) noexcept
+    {
+        if (approximatelyEqual (newTarget, smoother.getTargetValue()))
+            return;
+        smoother.setTargetValue (newTarget);
+    }
+
+    void snapTo (FloatType value) noexcept { smoother.setCurrentAndTargetValue (value); }
+    void snapToTarget() noexcept { smoother.setCurrentAndTargetValue (smoother.getTargetValue()); }
+
+    FloatType getNextValue() noexcept { return smoother.getNextValue(); }
+    FloatType skip (int numSamples) noexcept { return smoother.skip (numSamples); }
+
+    FloatType getCurrentValue() const noexcept { return smoother.getCurrentValue(); }
+    FloatType getTargetValue() const noexcept { return smoother.getTargetValue(); }
+    bool isRamping() const noexcept { return smoother.isSmoothing(); }
+
+private:
+    juce::SmoothedValue<FloatType, SmoothingType> smoother;
+};
+
+template <typename FloatType>
+using LinearRamp = Ramp<FloatType, juce::ValueSmoothingTypes::Linear>;
+
+template <typename FloatType>
+using MultiplicativeRamp = Ramp<FloatType, juce::ValueSmoothingTypes::Multiplicative>;
+} // namespace wrenfield

@@ -1,0 +1,205 @@
+#include "engine/WrenfieldAudioProcessor.h"
+#include "engine/ParameterValues.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace wrenfield;
+
+juce::MemoryBlock stateOf (WrenfieldAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+TEST (WrenfieldAudioProcessorTest, PluginShape)
+{
+    const auto processor = test::makeProcessor();
+    EXPECT_EQ (processor->getName(), "Wrenfield");
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 120.0);
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_EQ (processor->getBusCount (true), 0);
+    ASSERT_EQ (processor->getBusCount (false), 1);
+    EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor->getMainBusNumOutputChannels(), 2);
+}
+
+TEST (WrenfieldAudioProcessorTest, BusLayouts)
+{
+    const auto processor = test::makeProcessor();
+    using Set = juce::AudioChannelSet;
+    struct LayoutCase { Set input; Set output; bool accepted; };
+    const LayoutCase cases[] = {
+        { Set::disabled(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), false },
+        { Set::disabled(), Set::mono(), false },
+        { Set::disabled(), Set::create5point1(), false },
+        { Set::mono(), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getDescription() + " -> " + c.output.getDescription());
+        juce::AudioProcessor::BusesLayout layout;
+        if (! c.input.isDisabled())
+            layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+TEST (WrenfieldAudioProcessorTest, BlocksOfZeroSamplesAndZeroChannelsAreHarmless)
+{
+    const auto processor = test::makeProcessor();
+    for (const int channels : { 0, 1, 2 })
+    {
+        juce::AudioBuffer<float> empty (channels, 0);
+        juce::MidiBuffer midi;
+        processor->processBlock (empty, midi);
+        EXPECT_EQ (processor->consumeOutputPeaks(), std::make_pair (0.0f, 0.0f));
+    }
+
+    juce::AudioBuffer<float> noChannels (0, 64);
+    juce::MidiBuffer midi;
+    processor->processBlock (noChannels, midi);
+    EXPECT_EQ (processor->consumeOutputPeaks(), std::make_pair (0.0f, 0.0f));
+}
+
+TEST (WrenfieldAudioProcessorTest, HostTempoIsTakenOnlyInsideItsRange)
+{
+    const auto processor = test::makeProcessor();
+    test::TestPlayHead playHead;
+    processor->setPlayHead (&playHead);
+
+    struct TempoCase { double reported; double expected; };
+    const TempoCase cases[] = { { 90.0, 90.0 }, { 19.9, 90.0 }, { 20.0, 20.0 }, { 401.0, 20.0 },
+                                { 400.0, 400.0 }, { std::numeric_limits<double>::quiet_NaN(), 400.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reported);
+        playHead.setBpm (c.reported);
+        test::renderBlock (*processor, 32);
+        EXPECT_DOUBLE_EQ (processor->getHostBpm(), c.expected);
+    }
+
+    playHead.position.reset();
+    test::renderBlock (*processor, 32);
+    EXPECT_DOUBLE_EQ (processor->getHostBpm(), 400.0);
+
+    processor->setPlayHead (nullptr);
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_DOUBLE_EQ (processor->getHostBpm(), 120.0);
+}
+
+TEST (WrenfieldAudioProcessorTest, StateRoundTripsEveryParameter)
+{
+    const auto source = test::makeProcessor();
+    auto& state = source->getValueTreeState();
+    auto values = readParameterValues (state);
+    values[toIndex (ParameterIndex::filterCutoff)] = 432.1f;
+    values[toIndex (ParameterIndex::unisonVoices)] = 4.0f;
+    values[toIndex (ParameterIndex::fxOrder)] = 5.0f;
+    values[toIndex (ParameterIndex::chorusBypass)] = 0.0f;
+    values[toIndex (ParameterIndex::reverbPreDelay)] = 0.1f;
+    ASSERT_TRUE (applyParameterValues (state, values));
+    const auto expected = readParameterValues (state);
+
+    const auto blob = stateOf (*source);
+    ASSERT_GT (blob.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (blob.getData()), 0x21324356u);
+
+    const auto target = test::makeProcessor();
+    target->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (readParameterValues (target->getValueTreeState()), expected);
+}
+
+TEST (WrenfieldAudioProcessorTest, CorruptStateBlobsChangeNothing)
+{
+    const auto processor = test::makeProcessor();
+    test::setPlain (*processor, "filterCutoff", 777.0f);
+    const auto before = readParameterValues (processor->getValueTreeState());
+    const auto good = stateOf (*processor);
+
+    auto withMagic = [] (juce::uint32 magic, juce::uint32 length, const juce::String& xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt ((int) length);
+        out << xml;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    const auto otherRoot = withMagic (0x21324356, 60, R"(<OtherState><PARAM id="filterCutoff" value="100"/></OtherState>)");
+    const auto notXml = withMagic (0x21324356, 12, "this is not");
+    auto badMagic = good;
+    static_cast<char*> (badMagic.getData())[0] ^= 0x55;
+    const juce::MemoryBlock truncated (good.getData(), 20);
+    const auto hugeLength = withMagic (0x21324356, 0xfffffff0, R"(<WrenfieldState><PARAM id="filterCutoff" value="100"/>)");
+
+    struct BlobCase { const char* name; const void* data; int size; };
+    const BlobCase cases[] = {
+        { "null", nullptr, 100 },
+        { "length 0", good.getData(), 0 },
+        { "bad magic", badMagic.getData(), (int) badMagic.getSize() },
+        { "truncated", truncated.getData(), (int) truncated.getSize() },
+        { "not xml", notXml.getData(), (int) notXml.getSize() },
+        { "wrong root", otherRoot.getData(), (int) otherRoot.getSize() },
+        { "huge length field", hugeLength.getData(), (int) hugeLength.getSize() },
+        { "eight bytes", good.getData(), 8 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->setStateInformation (c.data, c.size);
+        EXPECT_EQ (readParameterValues (processor->getValueTreeState()), before);
+    }
+}
+
+TEST (WrenfieldAudioProcessorTest, BypassedBlockIsSilentAndResetsTheMeter)
+{
+    const auto processor = test::makeProcessor();
+    juce::AudioBuffer<float> buffer (2, 128);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 128);
+    juce::MidiBuffer midi;
+    processor->processBlockBypassed (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
+    EXPECT_EQ (processor->consumeOutputPeaks(), std::make_pair (0.0f, 0.0f));
+}
+
+TEST (WrenfieldAudioProcessorTest, ProcessBlockAllocatesNothing)
+{
+    const auto processor = test::makeProcessor (48000.0, 512);
+    test::TestPlayHead playHead;
+    playHead.setBpm (133.0);
+    processor->setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    processor->processBlock (buffer, midi);   // first block may settle lazily built state
+
+    for (int i = 0; i < 8; ++i)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), i * 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + i), 300);
+        test::setPlain (*processor, "outputGain", -10.0f + (float) i);
+
+        const test::ScopedAllocationCounter counter;
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (counter.getCount(), 0u) << "block " << i;
+    }
+    processor->setPlayHead (nullptr);
+}
+} // namespace
