@@ -1,0 +1,87 @@
+#include "library/LegacyPresets.h"
+#include "tests/support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using namespace wrenfield;
+
+class LegacyPresetsTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<WrenfieldAudioProcessor> processor = test::makeProcessor();
+    juce::AudioProcessorValueTreeState& state = processor->getValueTreeState();
+
+    // Writes the raw value directly, as a host automating between steps could leave it.
+    void setRaw (ParameterIndex index, float value) { state.getRawParameterValue (parameterIds[toIndex (index)])->store (value); }
+
+    struct GestureCounter : juce::AudioProcessorListener
+    {
+        int gestures = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    };
+};
+
+TEST_F (LegacyPresetsTest, EachRowAppliesAndIsThenRecognised)
+{
+    const char* const names[] = { "Low Strum", "Soft Pluck", "Tight Pluck", "Long Pluck" };
+    for (int row = numLegacyPresets - 1; row >= 0; --row)
+    {
+        SCOPED_TRACE (row);
+        EXPECT_STREQ (legacyFactoryPresets[(size_t) row].name, names[row]);
+        applyLegacyPreset (state, row);
+        EXPECT_EQ (findMatchingLegacyPreset (state), row);
+
+        // Every value is one the parameter can hold, so applying it is exact.
+        auto canonical = legacyFactoryPresets[(size_t) row].values;
+        ASSERT_TRUE (canonicalizeParameterValues (state, canonical));
+        EXPECT_TRUE (parameterValuesMatch (state, canonical, 1e-6f));
+    }
+}
+
+TEST_F (LegacyPresetsTest, AFreshInstanceIsTheFirstLegacyPreset)
+{
+    EXPECT_EQ (findMatchingLegacyPreset (state), 0);
+}
+
+TEST_F (LegacyPresetsTest, IndicesOutsideTheTableChangeNothing)
+{
+    GestureCounter counter;
+    processor->addListener (&counter);
+    const auto before = readParameterValues (state);
+    for (const int index : { 4, -1, 1000 })
+        applyLegacyPreset (state, index);
+    EXPECT_EQ (readParameterValues (state), before);
+    EXPECT_EQ (counter.gestures, 0);
+
+    applyLegacyPreset (state, 1);
+    EXPECT_EQ (counter.gestures, numParameters);
+    processor->removeListener (&counter);
+}
+
+TEST_F (LegacyPresetsTest, ToleranceEdges)
+{
+    struct EdgeCase { int row; ParameterIndex index; float value; int expected; };
+    const EdgeCase cases[] = {
+        { 2, ParameterIndex::outputGain, -2.45f, 2 },
+        { 2, ParameterIndex::outputGain, -2.44f, -1 },
+        { 0, ParameterIndex::ampAttack, 0.003f + 0.00002f, -1 },
+        { 3, ParameterIndex::filterCutoff, 1500.1f, 3 },
+        { 1, ParameterIndex::filterEnvAmount, 1.76f, 1 },
+        { 1, ParameterIndex::unisonVoices, 3.02f, -1 },
+        { 0, ParameterIndex::reverbMix, std::numeric_limits<float>::quiet_NaN(), -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (parameterIds[toIndex (c.index)]);
+        applyLegacyPreset (state, c.row);
+        setRaw (c.index, c.value);
+        EXPECT_EQ (findMatchingLegacyPreset (state), c.expected);
+    }
+}
+} // namespace
