@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -20,12 +22,13 @@ wrenfield::ParameterSnapshot defaultSnapshot()
     return wrenfield::makeSnapshot (values);
 }
 
-wrenfield::ParameterSnapshot everyUnitOn()
+// Bit 0 chorus, bit 1 delay, bit 2 reverb.
+wrenfield::ParameterSnapshot unitsOn (std::int64_t units)
 {
     auto snapshot = defaultSnapshot();
-    snapshot.chorusBypass = 0.0f;
-    snapshot.delayBypass = 0.0f;
-    snapshot.reverbBypass = 0.0f;
+    snapshot.chorusBypass = (units & 1) != 0 ? 0.0f : 1.0f;
+    snapshot.delayBypass = (units & 2) != 0 ? 0.0f : 1.0f;
+    snapshot.reverbBypass = (units & 4) != 0 ? 0.0f : 1.0f;
     snapshot.chorusMix = 0.4f;
     snapshot.delayMix = 0.3f;
     snapshot.reverbMix = 0.3f;
@@ -49,13 +52,13 @@ void reportRealtime (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
-// Arg 0: every unit idle; 1: chorus, delay and reverb all running.
+// Arg: the running units as a bit mask (0 every unit idle, 7 all three).
 void effectsRackBlock (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     wrenfield::EffectsRack rack;
     rack.prepare (sampleRate, blockSize);
-    const auto snapshot = state.range (0) != 0 ? everyUnitOn() : defaultSnapshot();
+    const auto snapshot = unitsOn (state.range (0));
     const auto source = noiseBlock();
     juce::AudioBuffer<float> buffer (2, blockSize);
 
@@ -67,7 +70,14 @@ void effectsRackBlock (benchmark::State& state)
     }
     reportRealtime (state);
 }
-BENCHMARK (effectsRackBlock)->Arg (0)->Arg (1)->ArgName ("units")->Unit (benchmark::kMicrosecond);
+BENCHMARK (effectsRackBlock)
+    ->Arg (0)
+    ->Arg (1)
+    ->Arg (2)
+    ->Arg (4)
+    ->Arg (7)
+    ->ArgName ("units")
+    ->Unit (benchmark::kMicrosecond);
 
 // Every unit running and the order stepping every block, so the rack is always fading.
 void effectsRackFadingBlock (benchmark::State& state)
@@ -75,7 +85,7 @@ void effectsRackFadingBlock (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
     wrenfield::EffectsRack rack;
     rack.prepare (sampleRate, blockSize);
-    auto snapshot = everyUnitOn();
+    auto snapshot = unitsOn (7);
     const auto source = noiseBlock();
     juce::AudioBuffer<float> buffer (2, blockSize);
     int block = 0;

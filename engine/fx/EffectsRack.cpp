@@ -93,7 +93,8 @@ void EffectsRack::process (juce::AudioBuffer<float>& buffer, const ParameterSnap
     }
 }
 
-void EffectsRack::runUnit (RackEffect effect, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void EffectsRack::runUnit (RackEffect effect, juce::AudioBuffer<float>& buffer, int startSample,
+                           int numSamples) noexcept
 {
     switch (effect)
     {

@@ -25,7 +25,8 @@ public:
     void reset() noexcept;                                               // while no block runs
     void clear() noexcept;                                               // audio thread
     void setParameters (const ParameterSnapshot& snapshot) noexcept;     // audio thread, once per block
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept; // audio thread, <= max block
+    // Audio thread; at most the prepared block size.
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     bool isIdle() const noexcept { return ! active; }                    // audio thread
 
 private:

@@ -23,7 +23,8 @@ ParameterSnapshot chorusOn (float mix, float width = 0.65f)
     return snapshot;
 }
 
-juce::AudioBuffer<float> render (ChorusUnit& unit, const juce::AudioBuffer<float>& input, const ParameterSnapshot& snapshot)
+juce::AudioBuffer<float> render (ChorusUnit& unit, const juce::AudioBuffer<float>& input,
+                                 const ParameterSnapshot& snapshot)
 {
     return test::renderUnit (unit, input, chunk, [&] (int) { unit.setParameters (snapshot); });
 }

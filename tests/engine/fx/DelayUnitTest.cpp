@@ -28,7 +28,8 @@ ParameterSnapshot delayOn (float seconds, float feedback, float toneHz, float mi
     return snapshot;
 }
 
-juce::AudioBuffer<float> render (DelayUnit& unit, const juce::AudioBuffer<float>& input, const ParameterSnapshot& snapshot)
+juce::AudioBuffer<float> render (DelayUnit& unit, const juce::AudioBuffer<float>& input,
+                                 const ParameterSnapshot& snapshot)
 {
     return test::renderUnit (unit, input, chunk, [&] (int) { unit.setParameters (snapshot, 120.0); });
 }
@@ -41,17 +42,17 @@ struct Echo
     double centre = 0.0;   // samples after the impulse
 };
 
-// Echo n (1-based) of an impulse at impulseAt, taken from the left channel.
-Echo measureEcho (const juce::AudioBuffer<float>& output, int n, int delaySamples)
+// Echo n (1-based) of an impulse at sample `at`, taken from the left channel.
+Echo measureEcho (const juce::AudioBuffer<float>& output, int n, int delaySamples, int at = impulseAt)
 {
-    const int begin = impulseAt + n * delaySamples - delaySamples / 4;
+    const int begin = at + n * delaySamples - delaySamples / 4;
     const int end = std::min (begin + delaySamples, output.getNumSamples());
     Echo echo;
     double moment = 0.0;
     for (int i = begin; i < end; ++i)
     {
         echo.area += output.getSample (0, i);
-        moment += (double) output.getSample (0, i) * (i - impulseAt);
+        moment += (double) output.getSample (0, i) * (i - at);
     }
     echo.centre = moment / echo.area;
     return echo;
@@ -101,7 +102,9 @@ TEST (DelayUnitTest, MixGains)
 TEST (DelayUnitTest, EchoPositionsAndAreas)
 {
     struct Case { float feedback; float toneHz; float usedFeedback; float usedToneHz; };
-    const Case cases[] = { { 0.5f, 2000.0f, 0.5f, 2000.0f }, { 0.9f, 100.0f, 0.75f, 800.0f }, { 0.3f, 6000.0f, 0.3f, 6000.0f } };
+    const Case cases[] = { { 0.5f, 2000.0f, 0.5f, 2000.0f },
+                           { 0.9f, 100.0f, 0.75f, 800.0f },
+                           { 0.3f, 6000.0f, 0.3f, 6000.0f } };
     constexpr int delaySamples = 2205;
     for (const auto& c : cases)
     {
@@ -122,10 +125,14 @@ TEST (DelayUnitTest, EchoPositionsAndAreas)
 }
 
 // A start never glides from the reset or the last time: after prepare, after a reset and after going
-// idle, the first echo comes at the time set.
+// idle, the first echo of a short delay comes at the time set. (A 40 ms glide down from 0.375 s would
+// sweep the read position over the fresh input at several times speed.)
 TEST (DelayUnitTest, EveryStartTakesTheDelayTimeAtOnce)
 {
     enum class Start { prepared, reset, idle };
+    constexpr int earlyImpulse = 300;   // the input is still opening; the echo is as early
+    constexpr int delaySamples = 441;
+    const double tc = toneCoefficient (6000.0f);
     for (const auto start : { Start::prepared, Start::reset, Start::idle })
     {
         SCOPED_TRACE ((int) start);
@@ -147,10 +154,10 @@ TEST (DelayUnitTest, EveryStartTakesTheDelayTimeAtOnce)
             }
         }
 
-        const auto output = render (unit, test::impulse (8192, impulseAt), delayOn (0.1f, 0.0f, 6000.0f, 1.0f));
-        const auto echo = measureEcho (output, 1, 4410);
-        EXPECT_NEAR (echo.area, 1.0, 1.0e-4);
-        EXPECT_NEAR (echo.centre, 4410.0 + (1.0 - toneCoefficient (6000.0f)) / toneCoefficient (6000.0f), 0.01);
+        const auto output = render (unit, test::impulse (4096, earlyImpulse), delayOn (0.01f, 0.0f, 6000.0f, 1.0f));
+        const auto echo = measureEcho (output, 1, delaySamples, earlyImpulse);
+        EXPECT_GT (echo.area, 0.3);
+        EXPECT_NEAR (echo.centre, delaySamples + (1.0 - tc) / tc, 0.01);
     }
 }
 

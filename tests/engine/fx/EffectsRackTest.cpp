@@ -37,7 +37,8 @@ ParameterSnapshot allUnitsOn (float fxOrder = 0.0f)
 
 // Runs the rack over the input in host blocks of the given sizes (cycled); snapshotAt (start sample)
 // gives each block's parameters and afterBlock sees the rack after each block.
-juce::AudioBuffer<float> renderRack (EffectsRack& rack, const juce::AudioBuffer<float>& input, std::vector<int> blockSizes,
+juce::AudioBuffer<float> renderRack (EffectsRack& rack, const juce::AudioBuffer<float>& input,
+                                     std::vector<int> blockSizes,
                                      const std::function<ParameterSnapshot (int)>& snapshotAt,
                                      const std::function<void (int)>& afterBlock = {})
 {
@@ -55,7 +56,8 @@ juce::AudioBuffer<float> renderRack (EffectsRack& rack, const juce::AudioBuffer<
     return output;
 }
 
-juce::AudioBuffer<float> renderRack (EffectsRack& rack, const juce::AudioBuffer<float>& input, const ParameterSnapshot& snapshot)
+juce::AudioBuffer<float> renderRack (EffectsRack& rack, const juce::AudioBuffer<float>& input,
+                                     const ParameterSnapshot& snapshot)
 {
     return renderRack (rack, input, { chunk }, [&] (int) { return snapshot; });
 }

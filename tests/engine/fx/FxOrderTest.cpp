@@ -27,7 +27,7 @@ TEST (FxOrderTest, RowsMatchTheChoiceTexts)
     for (int order = 0; order < wrenfield::numFxOrders; ++order)
     {
         const auto& row = wrenfield::fxOrderTable[(std::size_t) order];
-        const juce::String expected = juce::String (nameOf (row[0])) + " > " + nameOf (row[1]) + " > " + nameOf (row[2]);
+        const auto expected = juce::String (nameOf (row[0])) + " > " + nameOf (row[1]) + " > " + nameOf (row[2]);
         EXPECT_EQ (texts[order], expected) << "row " << order;
     }
 }
@@ -36,7 +36,8 @@ TEST (FxOrderTest, ParameterValueSelectsTheNearestRow)
 {
     struct Case { float value; int row; };
     const Case cases[] = { { 2.4f, 2 }, { 2.5f, 3 }, { -1.0f, 0 }, { 7.0f, 5 }, { 4.49f, 4 }, { -0.5f, 0 },
-                           { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 } };
+                           { std::numeric_limits<float>::quiet_NaN(), 0 },
+                           { std::numeric_limits<float>::infinity(), 0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);

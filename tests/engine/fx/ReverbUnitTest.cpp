@@ -26,13 +26,15 @@ ParameterSnapshot reverbOn (float mix, float preDelaySeconds, float size = 0.55f
     return snapshot;
 }
 
-juce::AudioBuffer<float> render (ReverbUnit& unit, const juce::AudioBuffer<float>& input, const ParameterSnapshot& snapshot)
+juce::AudioBuffer<float> render (ReverbUnit& unit, const juce::AudioBuffer<float>& input,
+                                 const ParameterSnapshot& snapshot)
 {
     return test::renderUnit (unit, input, chunk, [&] (int) { unit.setParameters (snapshot); });
 }
 
 // The framework reverb alone, fully wet at full width, on the same (undelayed) input.
-juce::AudioBuffer<float> referenceWet (const juce::AudioBuffer<float>& input, double sampleRate, float size, float damping)
+juce::AudioBuffer<float> referenceWet (const juce::AudioBuffer<float>& input, double sampleRate, float size,
+                                       float damping)
 {
     juce::Reverb reference;
     juce::Reverb::Parameters parameters;
@@ -67,7 +69,8 @@ TEST (ReverbUnitTest, MixGainsAroundTheUndelayedReverb)
         EXPECT_NEAR (output.getSample (0, impulseAt), c.dry, 1.0e-4f);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = impulseAt + 1; i < 16384; ++i)
-                ASSERT_NEAR (output.getSample (channel, i), c.wet * wet.getSample (channel, i), 1.0e-6f) << channel << " " << i;
+                ASSERT_NEAR (output.getSample (channel, i), c.wet * wet.getSample (channel, i), 1.0e-6f)
+                    << channel << " " << i;
     }
 }
 
@@ -97,7 +100,8 @@ TEST (ReverbUnitTest, PreDelayShiftsTheWetSignal)
             for (int i = 0; i < impulseAt + c.shift; ++i)
                 ASSERT_EQ (output.getSample (channel, i), 0.0f) << i;
             for (int i = impulseAt; i + c.shift < length; ++i)
-                ASSERT_NEAR (output.getSample (channel, i + c.shift), reference.getSample (channel, i), c.tolerance * peak)
+                ASSERT_NEAR (output.getSample (channel, i + c.shift), reference.getSample (channel, i),
+                             c.tolerance * peak)
                     << channel << " " << i;
         }
     }
