@@ -53,6 +53,25 @@ TEST (ChorusUnitTest, MixGains)
     }
 }
 
+TEST (ChorusUnitTest, RateAndDepthActWithinTheirLimits)
+{
+    struct Case { float rateHz; float actsAsHz; };
+    const Case cases[] = { { 0.01f, 0.05f }, { 10.0f, 4.0f } };
+    const auto input = test::noise (8192);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rateHz);
+        auto asked = chorusOn (0.8f);
+        asked.chorusRate = c.rateHz;
+        auto limit = asked;
+        limit.chorusRate = c.actsAsHz;
+        ChorusUnit askedUnit, limitUnit;
+        askedUnit.prepare (sampleRate, chunk);
+        limitUnit.prepare (sampleRate, chunk);
+        EXPECT_TRUE (test::bitIdentical (render (askedUnit, input, asked), render (limitUnit, input, limit)));
+    }
+}
+
 TEST (ChorusUnitTest, WidthZeroSendsTheMonoSumToBothSides)
 {
     for (const float width : { 0.0f, 1.0f })

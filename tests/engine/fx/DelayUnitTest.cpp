@@ -161,6 +161,36 @@ TEST (DelayUnitTest, EveryStartTakesTheDelayTimeAtOnce)
     }
 }
 
+// A new time while echoes sound moves the read position over 40 ms: the echo bends in pitch but
+// never jumps, and it settles on the new time.
+TEST (DelayUnitTest, TimeChangeGlidesWithoutClicks)
+{
+    constexpr int length = 44100;
+    constexpr int changeAt = 16384;
+    constexpr float newTime = 0.20114f;   // an odd number of half periods later: a jump would be a step
+    const auto sineAt = [] (double i)
+    { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 44100.0); };
+    juce::AudioBuffer<float> sine (2, length);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            sine.setSample (channel, i, sineAt (i));
+
+    DelayUnit unit;
+    unit.prepare (sampleRate, chunk);
+    const auto output = test::renderUnit (unit, sine, chunk, [&] (int start)
+    {
+        unit.setParameters (delayOn (start < changeAt ? 0.1f : newTime, 0.0f, 18000.0f, 1.0f), 120.0);
+    });
+
+    // The echoed sine steps by at most 0.031 per sample, and by about 0.05 while the glide plays it
+    // backwards at 1.5 times speed; a jump of the read position steps by up to 1.
+    EXPECT_LT (largestStep, 0.08f);
+
+    // 40 ms after the change the echo is the input of the new time ago.
+    for (int i = changeAt + 1764 + 32; i < length; i += 97)
+        ASSERT_NEAR (output.getSample (0, i), sineAt (i - (double) newTime * 44100.0), 0.02f) << i;
+}
+
 // Bypassed, the echoes already in the line keep sounding and feeding back; the unit goes idle at the
 // end of the 8th chunk in a row that is silent (below 1e-5), with the input closed and at least
 // ceil(d) samples after the last audible one.
