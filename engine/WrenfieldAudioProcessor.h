@@ -59,6 +59,9 @@ public:
     // Message thread (editor meters): the output peaks since the last call.
     std::pair<float, float> consumeOutputPeaks() noexcept { return outputPeakMeter.consume(); }
 
+    // The rack's order and activity, for inspection between blocks (tests); audio thread owns it.
+    const wrenfield::EffectsRack& getEffectsRack() const noexcept { return effectsRack; }
+
 private:
     // Audio thread: the block's output gain and peak pass.
     void applyOutputGainAndMeasurePeaks (juce::AudioBuffer<float>& buffer) noexcept;

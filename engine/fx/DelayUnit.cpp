@@ -1,0 +1,190 @@
+#include "engine/fx/DelayUnit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrenfield
+{
+namespace
+{
+// Beats per delaySyncDivision choice: 1/4, 1/8 D, 1/8, 1/8 T, 1/16 D, 1/16, 1/16 T.
+constexpr double beatsPerDivision[] = { 1.0, 0.75, 0.5, 1.0 / 3.0, 0.375, 0.25, 1.0 / 6.0 };
+
+float limitOr (float value, float low, float high, float fallback) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
+}
+} // namespace
+
+double computeDelaySeconds (float delaySync, float delayTimeSeconds, float delaySyncDivision, double bpm) noexcept
+{
+    const double tempo = std::isfinite (bpm) ? juce::jlimit (20.0, 400.0, bpm) : 120.0;
+    const float division = std::isfinite (delaySyncDivision) ? delaySyncDivision : 1.0f;
+    const int index = (int) juce::jlimit (0.0f, 6.0f, std::round (division));
+
+    const double seconds = delaySync >= 0.5f ? (60.0 / tempo) * beatsPerDivision[index] : (double) delayTimeSeconds;
+    return std::isfinite (seconds) ? juce::jlimit (0.01, 3.0, seconds) : 0.375;
+}
+
+DelayUnit::DelayUnit() { prepare (44100.0, 1); }
+
+void DelayUnit::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    lineLength = std::max ((int) std::ceil (maxDelaySeconds * sampleRate) + std::max (maxBlockSize, 1) + 4, 8);
+    for (auto& line : lines)
+        line.assign ((std::size_t) lineLength, 0.0f);
+
+    delaySamples.prepare (sampleRate, 0.04);
+    feedback.prepare (sampleRate, 0.02);
+    toneCoefficient.prepare (sampleRate, 0.03);
+    wetLevel.prepare (sampleRate, 0.02);
+    inputGain.prepare (sampleRate, 0.02);
+    dryRestore.prepare (sampleRate, 0.02);
+    reset();
+}
+
+void DelayUnit::reset() noexcept
+{
+    clear();
+    delaySeconds = 0.375;
+    delaySamples.snapTo (0.375 * sampleRate);
+    feedback.snapTo (0.32f);
+    toneCoefficient.snapTo (toneCoefficientFor (6000.0f));
+    wetLevel.snapTo (0.22f);
+    inputGain.snapTo (0.0f);
+    dryRestore.snapTo (1.0f);
+    active = false;
+    bypassed = true;
+}
+
+void DelayUnit::clear() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    toneState = {};
+    writePosition = 0;
+    quietBlocks = 0;
+    tailSamples = 0;
+}
+
+float DelayUnit::toneCoefficientFor (float cutoffHz) const noexcept
+{
+    const float coefficient = 1.0f - std::exp (-2.0f * juce::MathConstants<float>::pi * cutoffHz / (float) sampleRate);
+    return std::isfinite (coefficient) ? juce::jlimit (0.0f, 1.0f, coefficient) : 1.0f;
+}
+
+void DelayUnit::setParameters (const ParameterSnapshot& snapshot, double bpm) noexcept
+{
+    bypassed = snapshot.delayBypass >= 0.5f;
+    const float mix = limitOr (snapshot.delayMix, 0.0f, 1.0f, 0.22f);
+
+    delaySeconds = computeDelaySeconds (snapshot.delaySync, snapshot.delayTime, snapshot.delaySyncDivision, bpm);
+    delaySamples.setTarget (delaySeconds * sampleRate);
+    feedback.setTarget (limitOr (snapshot.delayFeedback, 0.0f, 0.75f, 0.32f));
+    toneCoefficient.setTarget (toneCoefficientFor (limitOr (snapshot.delayTone, 800.0f, 18000.0f, 6000.0f)));
+
+    if (! active && ! bypassed)
+    {
+        // Starting on an empty line: nothing to glide from, and a glide from the reset time would
+        // replay the first input at a bent speed.
+        delaySamples.snapToTarget();
+        wetLevel.snapTo (mix);
+    }
+    else
+    {
+        wetLevel.setTarget (mix);
+    }
+
+    inputGain.setTarget (bypassed ? 0.0f : 1.0f);
+    dryRestore.setTarget (bypassed ? 1.0f : 0.0f);
+
+    if (! bypassed)
+        active = true;
+}
+
+void DelayUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    if (! active || numSamples <= 0)
+        return;
+
+    float* channels[2] = { buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample) };
+    const double maxDelay = maxDelaySeconds * sampleRate;
+    float chunkPeak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double d = juce::jlimit (1.0, maxDelay, delaySamples.getNextValue());
+        const float fb = juce::jlimit (0.0f, 0.75f, feedback.getNextValue());
+        const float tc = juce::jlimit (0.0f, 1.0f, toneCoefficient.getNextValue());
+        const float g = wetLevel.getNextValue();
+        const float ig = juce::jlimit (0.0f, 1.0f, inputGain.getNextValue());
+        const float r = dryRestore.getNextValue();
+        const float mix = std::isfinite (g) ? juce::jlimit (0.0f, 1.0f, g) : 0.0f;
+        const float restore = std::isfinite (r) ? juce::jlimit (0.0f, 1.0f, r) : 1.0f;
+
+        float dryGain = 1.0f;
+        float wetGain = 0.0f;
+        if (mix > 0.0f)
+        {
+            const auto& gains = mixGains.get (mix);
+            dryGain = gains.dry + restore * (1.0f - gains.dry);
+            wetGain = gains.wet;
+        }
+
+        double readPosition = (double) writePosition - d;
+        if (readPosition < 0.0)
+            readPosition += lineLength;
+        const int readIndex = (int) readPosition;
+        const int nextIndex = readIndex + 1 == lineLength ? 0 : readIndex + 1;
+        const float fraction = (float) (readPosition - readIndex);
+        const int tailForThisDelay = (int) std::ceil (d) + 1;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto& line = lines[(std::size_t) channel];
+            float& tone = toneState[(std::size_t) channel];
+            const float x = channels[channel][i];
+
+            const float delayed = line[(std::size_t) readIndex]
+                                + (line[(std::size_t) nextIndex] - line[(std::size_t) readIndex]) * fraction;
+            tone += (delayed - tone) * tc;
+            if (! std::isfinite (tone))
+                tone = 0.0f;
+
+            float written = tone * fb + x * ig;
+            if (! std::isfinite (written))
+                written = 0.0f;
+            line[(std::size_t) writePosition] = written;
+
+            const float out = wetGain * tone + dryGain * x;
+            channels[channel][i] = std::isfinite (out) ? out : 0.0f;
+
+            const float level = std::max (std::abs (tone), std::abs (written));
+            chunkPeak = std::max (chunkPeak, level);
+            if (level >= silenceThreshold)
+                tailSamples = std::max (tailSamples, tailForThisDelay);
+        }
+
+        if (tailSamples > 0)
+            --tailSamples;
+        if (++writePosition == lineLength)
+            writePosition = 0;
+    }
+
+    const bool inputClosed = ! inputGain.isRamping() && inputGain.getCurrentValue() <= 0.0f;
+    if (bypassed && inputClosed && tailSamples <= 0 && chunkPeak < silenceThreshold)
+    {
+        if (++quietBlocks >= quietChunksBeforeIdle)
+        {
+            clear();
+            active = false;
+        }
+    }
+    else
+    {
+        quietBlocks = 0;
+    }
+}
+} // namespace wrenfield

@@ -1,0 +1,57 @@
+#pragma once
+
+// The rack's reverb: the framework's freeverb-style reverb, fed through a stereo pre-delay of up to
+// 0.12 s, run fully wet and mixed with the dry input by an equal-power law (wet scale 0.45).
+// A bypass closes the input and lets the tail ring out; the unit stops once its output has stayed
+// silent for 8 chunks.
+
+#include "engine/ParameterValues.h"
+#include "engine/dsp/Ramp.h"
+#include "engine/fx/EqualPowerMix.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace wrenfield
+{
+class ReverbUnit
+{
+public:
+    ReverbUnit();                                                        // ready for 44.1 kHz
+
+    void prepare (double sampleRate, int maxBlockSize);                  // while no block runs; allocates
+    void reset() noexcept;                                               // while no block runs
+    void clear() noexcept;                                               // audio thread
+    void setParameters (const ParameterSnapshot& snapshot) noexcept;     // audio thread, once per block
+    // Audio thread; at most the prepared block size.
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    bool isIdle() const noexcept { return ! active; }                    // audio thread
+
+private:
+    static constexpr float wetScale = 0.45f;
+    static constexpr double maxPreDelaySeconds = 0.12;
+    static constexpr float silenceThreshold = 1.0e-5f;
+    static constexpr int quietChunksBeforeIdle = 8;
+
+    static juce::Reverb::Parameters coreParameters (float roomSize, float damping) noexcept;
+
+    juce::dsp::Reverb reverbCore;
+    juce::AudioBuffer<float> wetBuffer;
+    std::array<std::vector<float>, 2> preDelayLines;
+
+    LinearRamp<double> preDelaySamples;
+    LinearRamp<float> wetLevel;
+    LinearRamp<float> inputGain;
+    LinearRamp<float> dryRestore;
+    CachedMixGains mixGains { wetScale };
+
+    double sampleRate = 44100.0;
+    int lineLength = 8;
+    int writePosition = 0;
+    int quietBlocks = 0;
+    bool active = false;
+    bool bypassed = true;
+};
+} // namespace wrenfield
