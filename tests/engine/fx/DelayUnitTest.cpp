@@ -184,6 +184,9 @@ TEST (DelayUnitTest, TimeChangeGlidesWithoutClicks)
 
     // The echoed sine steps by at most 0.031 per sample, and by about 0.05 while the glide plays it
     // backwards at 1.5 times speed; a jump of the read position steps by up to 1.
+    float largestStep = 0.0f;
+    for (int i = changeAt; i < length; ++i)
+        largestStep = std::max (largestStep, std::abs (output.getSample (0, i) - output.getSample (0, i - 1)));
     EXPECT_LT (largestStep, 0.08f);
 
     // 40 ms after the change the echo is the input of the new time ago.
