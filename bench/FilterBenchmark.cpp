@@ -42,9 +42,12 @@ void setNanosecondsPerSample (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void filterPairMovingCutoff (benchmark::State& state)
+// Arguments: drive in dB; whether the cutoff moves every sample (an envelope or the LFO at work)
+// or holds still (a sustained note), which spares the coefficient's exponential.
+void filterPair (benchmark::State& state)
 {
     const Signals signals;
+    const bool cutoffMoves = state.range (1) != 0;
     wrenfield::LadderFilter filter;
     filter.prepare (sampleRate);
     filter.setResonance (0.6f);
@@ -55,7 +58,7 @@ void filterPairMovingCutoff (benchmark::State& state)
     {
         for (int n = 0; n < blockSize; ++n)
         {
-            filter.setCutoff (signals.cutoffHz[(size_t) n]);
+            filter.setCutoff (cutoffMoves ? signals.cutoffHz[(size_t) n] : 1000.0f);
             filter.setResonance (0.6f);
             float left = signals.left[(size_t) n], right = signals.right[(size_t) n];
             filter.processSample (left, right);
@@ -65,7 +68,7 @@ void filterPairMovingCutoff (benchmark::State& state)
     }
     setNanosecondsPerSample (state);
 }
-BENCHMARK (filterPairMovingCutoff)->Arg (0)->Arg (6)->ArgName ("driveDb");
+BENCHMARK (filterPair)->ArgsProduct ({ { 0, 6 }, { 0, 1 } })->ArgNames ({ "driveDb", "cutoffMoves" });
 
 // The per-sample maths written out plainly for one channel, once per channel.
 struct PlainMonoLadder

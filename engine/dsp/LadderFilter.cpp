@@ -52,12 +52,12 @@ void LadderFilter::prepare (double newSampleRate) noexcept
     driveAmount.prepare (sampleRate, rampSeconds);
     driveAmount.snapTo (driveAmountFor (driveDb));
 
-    channels = {};
+    s0 = s1 = s2 = s3 = s4 = {};
 }
 
 void LadderFilter::reset() noexcept
 {
-    channels = {};
+    s0 = s1 = s2 = s3 = s4 = {};
     driveAmount.snapToTarget();
     compensation.snapToTarget();
 }
@@ -90,14 +90,52 @@ void LadderFilter::updateCutoffCoefficients() noexcept
     g = std::exp (cutoffHz * minusTwoPiOverRate);
     l = (1.0f - g) * 0.23076923f;
     m = (1.0f - g) * 0.7692308f;
+    m2 = m * m;
+    m3 = m2 * m;
+    m4 = m2 * m2;
 }
 
 void LadderFilter::processSample (float& left, float& right) noexcept
 {
-    const Coefficients k { g, l, m, driveAmount.getNextValue(), feedback, outputScale * compensation.getNextValue() };
+    const float drive = driveAmount.getNextValue();
+    const float outputGain = outputScale * compensation.getNextValue();
+    const float m4Feedback = m4 * feedback;
 
-    left = processChannel (channels[0], left, k);
-    right = processChannel (channels[1], right, k);
+    Lanes x { left, right };
+    for (auto& v : x)
+        v = std::isfinite (v) ? v : 0.0f;
+
+    // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
+    // passes untouched.
+    if (drive > 1.0e-6f)
+        for (auto& v : x)
+            v = (drive + 1.0f) * v / (drive * std::abs (v) + 1.0f);
+
+    Lanes y;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
+        // Split into the part known from the previous sample and the part carried by this
+        // sample's input u: only the latter waits on the feedback.
+        const float a1 = g * s1[ch] + l * s0[ch];
+        const float a2 = g * s2[ch] + l * s1[ch] + m * a1;
+        const float a3 = g * s3[ch] + l * s2[ch] + m * a2;
+        const float a4 = g * s4[ch] + l * s3[ch] + m * a3;
+
+        const float limited = fastTanh (s4[ch]);
+        const float u = x[ch] - limited * feedback;
+
+        s0[ch] = u;
+        s1[ch] = a1 + m * u;
+        s2[ch] = a2 + m2 * u;
+        s3[ch] = a3 + m3 * u;
+        // The same as a4 + m^4 u, with the feedback's path to the last stage one step shorter.
+        s4[ch] = (a4 + m4 * x[ch]) - m4Feedback * limited;
+        y[ch] = s4[ch] * outputGain;
+    }
+
+    left = y[0];
+    right = y[1];
 
     if (! (std::isfinite (left) && std::isfinite (right)))
         recoverFromBlowUp (left, right);
@@ -106,44 +144,16 @@ void LadderFilter::processSample (float& left, float& right) noexcept
 void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
 {
     // Only a blown-up channel loses its state; the ramps are shared, so both channels see them land.
-    if (! std::isfinite (left))
+    for (size_t ch = 0; ch < 2; ++ch)
     {
-        channels[0] = {};
-        left = 0.0f;
-    }
-    if (! std::isfinite (right))
-    {
-        channels[1] = {};
-        right = 0.0f;
+        float& sample = ch == 0 ? left : right;
+        if (! std::isfinite (sample))
+        {
+            s0[ch] = s1[ch] = s2[ch] = s3[ch] = s4[ch] = 0.0f;
+            sample = 0.0f;
+        }
     }
     driveAmount.snapToTarget();
     compensation.snapToTarget();
-}
-
-float LadderFilter::processChannel (Channel& c, float x, const Coefficients& k) noexcept
-{
-    if (! std::isfinite (x))
-        x = 0.0f;
-
-    // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
-    // passes untouched.
-    if (k.drive > 1.0e-6f)
-        x = (k.drive + 1.0f) * x / (k.drive * std::abs (x) + 1.0f);
-
-    const float u = x - fastTanh (c.s4) * k.feedback;
-
-    // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
-    const float s1 = k.g * c.s1 + k.l * c.s0 + k.m * u;
-    const float s2 = k.g * c.s2 + k.l * c.s1 + k.m * s1;
-    const float s3 = k.g * c.s3 + k.l * c.s2 + k.m * s2;
-    const float s4 = k.g * c.s4 + k.l * c.s3 + k.m * s3;
-
-    c.s0 = u;
-    c.s1 = s1;
-    c.s2 = s2;
-    c.s3 = s3;
-    c.s4 = s4;
-
-    return s4 * k.outputGain;
 }
 } // namespace wrenfield

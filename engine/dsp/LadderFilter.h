@@ -29,18 +29,6 @@ public:
     void processSample (float& left, float& right) noexcept;
 
 private:
-    struct Channel
-    {
-        float s0 = 0.0f;   // the first stage's input one sample ago
-        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
-    };
-
-    struct Coefficients
-    {
-        float g, l, m, drive, feedback, outputGain;
-    };
-
-    static float processChannel (Channel& channel, float x, const Coefficients& k) noexcept;
     void updateCutoffCoefficients() noexcept;
     void recoverFromBlowUp (float& left, float& right) noexcept;
 
@@ -59,10 +47,14 @@ private:
     // Derived in the setters.
     float minusTwoPiOverRate = 0.0f;
     float g = 0.0f, l = 0.0f, m = 0.0f;
+    float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f;   // powers of m: how this sample's input reaches each stage
     float feedback = 0.0f;
     LinearRamp<float> driveAmount { 0.0f };    // soft-clip amount, 0 at 0 dB
     LinearRamp<float> compensation { 1.0f };   // output gain factor 1 + 1.5 x resonance^2
 
-    std::array<Channel, 2> channels;
+    // Signal state, one lane per channel, laid out so both lanes are worked on together.
+    using Lanes = std::array<float, 2>;
+    Lanes s0 {};   // the first stage's input one sample ago
+    Lanes s1 {}, s2 {}, s3 {}, s4 {};   // the four stage outputs
 };
 } // namespace wrenfield

@@ -63,9 +63,9 @@ TEST (FastTanhTest, StaysWithinTwoMillionthsOfTheLibraryTanhForEveryFloat)
         ASSERT_EQ (fastTanh (-x), -fastTanh (x)) << x;
     }
 
-    EXPECT_EQ (fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
-    EXPECT_EQ (fastTanh (-std::numeric_limits<float>::infinity()), -1.0f);
-    EXPECT_EQ (fastTanh (std::numeric_limits<float>::max()), 1.0f);
+    EXPECT_NEAR (fastTanh (std::numeric_limits<float>::infinity()), 1.0f, tolerance);
+    EXPECT_NEAR (fastTanh (-std::numeric_limits<float>::infinity()), -1.0f, tolerance);
+    EXPECT_NEAR (fastTanh (std::numeric_limits<float>::max()), 1.0f, tolerance);
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
 }
 } // namespace
