@@ -19,7 +19,7 @@ void setNanosecondsPerSample (benchmark::State& state, int samplesPerIteration)
 
 void envelopeWholeNote (benchmark::State& state)
 {
-    constexpr int heldSamples = 4800, releaseSamples = 2400;   // 100 ms held, 50 ms released
+    constexpr int heldSamples = 4800, releaseSamples = 2400; // 100 ms held, 50 ms released
     wrenfield::EnvelopeGenerator envelope (false);
     envelope.prepare (sampleRate);
     envelope.setParameters (0.005f, 0.05f, 0.5f, 0.04f);
@@ -39,7 +39,7 @@ BENCHMARK (envelopeWholeNote);
 
 void burstEnvelopeWholeBurst (benchmark::State& state)
 {
-    constexpr int burstSamples = 600;   // 0.25 ms up, 12 ms down
+    constexpr int burstSamples = 600; // 0.25 ms up, 12 ms down
     wrenfield::AttackDecayEnvelope envelope;
     envelope.prepare (sampleRate, 0.00025f);
     envelope.setDecayTime (0.012f);

@@ -49,8 +49,7 @@ float AttackDecayEnvelope::getNextSample() noexcept
 {
     switch (stage)
     {
-        case Stage::idle:
-            return 0.0f;
+        case Stage::idle: return 0.0f;
 
         case Stage::attack:
             level = static_cast<float> (attackSamples - attackRemaining + 1) / static_cast<float> (attackSamples);
@@ -65,7 +64,7 @@ float AttackDecayEnvelope::getNextSample() noexcept
         case Stage::decay:
             --decayRemaining;
             level *= decayFactor;
-            if (! std::isfinite (level) || decayRemaining <= 0 || level <= silentLevel)
+            if (!std::isfinite (level) || decayRemaining <= 0 || level <= silentLevel)
             {
                 reset();
                 return 0.0f;
@@ -78,7 +77,7 @@ float AttackDecayEnvelope::getNextSample() noexcept
 
 void AttackDecayEnvelope::startDecay() noexcept
 {
-    if (! (level > silentLevel))
+    if (!(level > silentLevel))
     {
         reset();
         return;

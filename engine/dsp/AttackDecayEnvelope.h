@@ -18,8 +18,8 @@ public:
     };
 
     // All functions: audio thread only.
-    void prepare (double newSampleRate, float attackSeconds) noexcept;   // attack 0.1..0.5 ms
-    void setDecayTime (float seconds) noexcept;   // already clamped by the caller; re-plans a running fall
+    void prepare (double newSampleRate, float attackSeconds) noexcept; // attack 0.1..0.5 ms
+    void setDecayTime (float seconds) noexcept; // already clamped by the caller; re-plans a running fall
     void trigger() noexcept;
     void reset() noexcept;
 
@@ -30,7 +30,7 @@ public:
 private:
     void startDecay() noexcept;
 
-    static constexpr float silentLevel = 0.001f;   // -60 dB
+    static constexpr float silentLevel = 0.001f; // -60 dB
 
     double sampleRate = 44100.0;
     float decaySeconds = 0.012f;

@@ -9,7 +9,7 @@ namespace wrenfield
 namespace
 {
 // Beats per cycle, in the order of the division choices "4/1" to "1/16".
-constexpr std::array<double, 7> syncBeats { 16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25 };
+constexpr std::array<double, 7> syncBeats{ 16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25 };
 
 constexpr double minimumRateHz = 0.02;
 constexpr double maximumRateHz = 30.0;
@@ -17,17 +17,17 @@ constexpr double initialRateHz = 0.25;
 
 int roundedChoice (float value, int maximum, int fallback) noexcept
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return fallback;
     return static_cast<int> (std::round (std::clamp (value, 0.0f, static_cast<float> (maximum))));
 }
 
 double wrapPhase (double phase) noexcept
 {
-    if (! std::isfinite (phase))
+    if (!std::isfinite (phase))
         return 0.0;
     const double wrapped = phase - std::floor (phase);
-    return wrapped < 1.0 ? wrapped : 0.0;   // a tiny negative phase can round up to exactly 1
+    return wrapped < 1.0 ? wrapped : 0.0; // a tiny negative phase can round up to exactly 1
 }
 } // namespace
 
@@ -72,8 +72,9 @@ void GlobalLfo::setParameters (const LfoParameters& parameters) noexcept
 
     const bool sync = std::isfinite (parameters.sync) && parameters.sync >= 0.5f;
     const int division = roundedChoice (parameters.syncDivision, 6, 4);
-    const double freeRate = std::isfinite (parameters.rate) ? std::clamp (static_cast<double> (parameters.rate), 0.02, 12.0)
-                                                            : initialRateHz;
+    const double freeRate = std::isfinite (parameters.rate)
+                                ? std::clamp (static_cast<double> (parameters.rate), 0.02, 12.0)
+                                : initialRateHz;
     const double tempo = std::isfinite (parameters.tempoBpm) ? std::clamp (parameters.tempoBpm, 20.0, 400.0) : 120.0;
 
     const double newRate = std::clamp (sync ? syncedRateHz (division, tempo) : freeRate, minimumRateHz, maximumRateHz);

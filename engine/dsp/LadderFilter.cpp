@@ -13,16 +13,13 @@ constexpr float feedbackScale = 3.8f;
 constexpr float outputScale = 1.2f;
 constexpr float log2Of10 = 3.321928095f;
 
-float driveAmountFor (float decibels) noexcept
-{
-    return (std::exp2 (decibels * (log2Of10 / 20.0f)) - 1.0f) * 0.35f;
-}
+float driveAmountFor (float decibels) noexcept { return (std::exp2 (decibels * (log2Of10 / 20.0f)) - 1.0f) * 0.35f; }
 
 float compensationFor (float amount) noexcept { return 1.0f + 1.5f * amount * amount; }
 
 float limitCutoff (float hz, float ceilingHz) noexcept
 {
-    if (! std::isfinite (hz))
+    if (!std::isfinite (hz))
         return 1800.0f;
     return hz < 20.0f ? 20.0f : std::min (hz, ceilingHz);
 }
@@ -101,7 +98,7 @@ void LadderFilter::processSample (float& left, float& right) noexcept
     const float outputGain = outputScale * compensation.getNextValue();
     const float m4Feedback = m4 * feedback;
 
-    Lanes x { left, right };
+    Lanes x{ left, right };
     for (auto& v : x)
         v = std::isfinite (v) ? v : 0.0f;
 
@@ -137,7 +134,7 @@ void LadderFilter::processSample (float& left, float& right) noexcept
     left = y[0];
     right = y[1];
 
-    if (! (std::isfinite (left) && std::isfinite (right)))
+    if (!(std::isfinite (left) && std::isfinite (right)))
         recoverFromBlowUp (left, right);
 }
 
@@ -147,7 +144,7 @@ void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
     for (size_t ch = 0; ch < 2; ++ch)
     {
         float& sample = ch == 0 ? left : right;
-        if (! std::isfinite (sample))
+        if (!std::isfinite (sample))
         {
             s0[ch] = s1[ch] = s2[ch] = s3[ch] = s4[ch] = 0.0f;
             sample = 0.0f;

@@ -18,11 +18,11 @@ public:
 
     // All functions: audio thread only (prepare also from the voice's sample-rate change).
     void prepare (double newSampleRate) noexcept;
-    void reset() noexcept;   // clears both channels; settings survive
+    void reset() noexcept; // clears both channels; settings survive
 
-    void setCutoff (float hz) noexcept;             // 20 Hz .. min(20 kHz, 0.45 x rate), at once
-    void setResonance (float amount) noexcept;      // 0..1; the output gain follows over 20 ms
-    void setDrive (float decibels) noexcept;        // 0..18 dB, ramped over 20 ms
+    void setCutoff (float hz) noexcept;        // 20 Hz .. min(20 kHz, 0.45 x rate), at once
+    void setResonance (float amount) noexcept; // 0..1; the output gain follows over 20 ms
+    void setDrive (float decibels) noexcept;   // 0..18 dB, ramped over 20 ms
 
     // Filters one sample of each channel in place. A non-finite input counts as silence; a
     // channel whose result is not finite is cleared and yields 0.
@@ -47,14 +47,14 @@ private:
     // Derived in the setters.
     float minusTwoPiOverRate = 0.0f;
     float g = 0.0f, l = 0.0f, m = 0.0f;
-    float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f;   // powers of m: how this sample's input reaches each stage
+    float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f; // powers of m: how this sample's input reaches each stage
     float feedback = 0.0f;
-    LinearRamp<float> driveAmount { 0.0f };    // soft-clip amount, 0 at 0 dB
-    LinearRamp<float> compensation { 1.0f };   // output gain factor 1 + 1.5 x resonance^2
+    LinearRamp<float> driveAmount{ 0.0f };  // soft-clip amount, 0 at 0 dB
+    LinearRamp<float> compensation{ 1.0f }; // output gain factor 1 + 1.5 x resonance^2
 
     // Signal state, one lane per channel, laid out so both lanes are worked on together.
     using Lanes = std::array<float, 2>;
-    Lanes s0 {};   // the first stage's input one sample ago
-    Lanes s1 {}, s2 {}, s3 {}, s4 {};   // the four stage outputs
+    Lanes s0{};                   // the first stage's input one sample ago
+    Lanes s1{}, s2{}, s3{}, s4{}; // the four stage outputs
 };
 } // namespace wrenfield

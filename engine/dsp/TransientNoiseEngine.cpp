@@ -27,7 +27,7 @@ std::uint32_t hashSeed (std::uint32_t x) noexcept
     x ^= x >> 15;
     x *= 0x846CA68Bu;
     x ^= x >> 16;
-    return x != 0 ? x : 1u;   // xorshift never leaves 0
+    return x != 0 ? x : 1u; // xorshift never leaves 0
 }
 
 // Neither the click nor the noise may reach Nyquist, at any sample rate.
@@ -43,8 +43,7 @@ float toneToFrequency (float tone, float minimumHz, float maximumHz) noexcept
 }
 
 TransientNoiseEngine::TransientNoiseEngine (int voiceIndex) noexcept :
-    baseSeed (hashSeed ((static_cast<std::uint32_t> (voiceIndex) + 1u) * 0x85EBCA6Bu ^ 0x9E3779B9u)),
-    seed (baseSeed)
+    baseSeed (hashSeed ((static_cast<std::uint32_t> (voiceIndex) + 1u) * 0x85EBCA6Bu ^ 0x9E3779B9u)), seed (baseSeed)
 {
 }
 
@@ -82,9 +81,9 @@ void TransientNoiseEngine::reset() noexcept
     snapSmoothersToTargets();
 }
 
-void TransientNoiseEngine::setParameters (float newTransientEnabled, float newTransientLevel,
-                                          float newTransientDecay, float newTransientTone, float newNoiseEnabled,
-                                          float newNoiseLevel, float newNoiseDecay, float newNoiseTone) noexcept
+void TransientNoiseEngine::setParameters (float newTransientEnabled, float newTransientLevel, float newTransientDecay,
+                                          float newTransientTone, float newNoiseEnabled, float newNoiseLevel,
+                                          float newNoiseDecay, float newNoiseTone) noexcept
 {
     const float previousTransientEnabled = transientEnabled, previousTransientLevel = transientLevel;
     const float previousTransientTone = transientTone, previousNoiseEnabled = noiseEnabled;
@@ -102,7 +101,7 @@ void TransientNoiseEngine::setParameters (float newTransientEnabled, float newTr
     clickEnvelope.setDecayTime (transientDecay);
     noiseEnvelope.setDecayTime (noiseDecay);
 
-    const auto changed = [] (float before, float now) { return ! approximatelyEqual (before, now); };
+    const auto changed = [] (float before, float now) { return !approximatelyEqual (before, now); };
 
     if (changed (previousTransientLevel, transientLevel))
         clickGain.setTarget (clickGainTarget());
@@ -175,7 +174,7 @@ float TransientNoiseEngine::processSample() noexcept
     }
 
     const float out = noise + click;
-    if (! std::isfinite (out))
+    if (!std::isfinite (out))
     {
         reset();
         return 0.0f;
@@ -205,7 +204,8 @@ float TransientNoiseEngine::noiseGainTarget() const noexcept { return decibelsTo
 
 float TransientNoiseEngine::noiseLowPassTarget() const noexcept
 {
-    const float cutoffHz = toneToFrequency (noiseTone, 500.0f, std::max (500.0f, std::min (16000.0f, toneCeilingHz (sampleRate))));
+    const float cutoffHz =
+        toneToFrequency (noiseTone, 500.0f, std::max (500.0f, std::min (16000.0f, toneCeilingHz (sampleRate))));
     return 1.0f - std::exp (-6.2831855f * cutoffHz / static_cast<float> (sampleRate));
 }
 } // namespace wrenfield

@@ -31,7 +31,7 @@ public:
 
     void noteOn (int note) noexcept;
 
-    float processSample() noexcept;   // one mono sample
+    float processSample() noexcept; // one mono sample
 
 private:
     void snapSmoothersToTargets() noexcept;
@@ -55,24 +55,24 @@ private:
     AttackDecayEnvelope noiseEnvelope;
 
     LinearRamp<float> clickGain;
-    LinearRamp<float> clickFrequency;      // Hz
+    LinearRamp<float> clickFrequency; // Hz
     LinearRamp<float> clickEnable;
     LinearRamp<float> noiseGain;
-    LinearRamp<float> noiseLowPass;        // one-pole coefficient
+    LinearRamp<float> noiseLowPass; // one-pole coefficient
     LinearRamp<float> noiseEnable;
 
     double sampleRate = 44100.0;
 
     // Signal state.
-    double clickPhase = 0.0;               // cycles, 0..1
+    double clickPhase = 0.0; // cycles, 0..1
     float previousWhite = 0.0f;
     float highPassState = 0.0f;
     float lowPass1 = 0.0f;
     float lowPass2 = 0.0f;
-    float highPassCoefficient = 0.99f;     // DC blocker near 60 Hz
+    float highPassCoefficient = 0.99f; // DC blocker near 60 Hz
 
     std::uint32_t baseSeed;
     std::uint32_t seed;
-    std::uint32_t triggerCount = 0;        // notes since the last prepare
+    std::uint32_t triggerCount = 0; // notes since the last prepare
 };
 } // namespace wrenfield

@@ -23,7 +23,7 @@ double amplitudeAt (const std::vector<float>& signal, double frequencyHz, double
     std::complex<double> sum;
     for (int n = 0; n < length; ++n)
         sum += static_cast<double> (signal[static_cast<std::size_t> (begin + n)])
-             * std::polar (1.0, -twoPi * frequencyHz * n / sampleRate);
+               * std::polar (1.0, -twoPi * frequencyHz * n / sampleRate);
     return 2.0 * std::abs (sum) / length;
 }
 
@@ -53,7 +53,8 @@ std::vector<float> makeSine (double frequencyHz, double sampleRate, int numSampl
 {
     std::vector<float> signal (static_cast<std::size_t> (numSamples));
     for (int n = 0; n < numSamples; ++n)
-        signal[static_cast<std::size_t> (n)] = amplitude * static_cast<float> (std::sin (twoPi * frequencyHz * n / sampleRate));
+        signal[static_cast<std::size_t> (n)] =
+            amplitude * static_cast<float> (std::sin (twoPi * frequencyHz * n / sampleRate));
     return signal;
 }
 

@@ -30,16 +30,17 @@ TEST (AttackDecayEnvelopeTest, BurstRisesLinearlyThenFallsToMinus60DbInItsLength
         { 44100.0, 0.00025f, 0.012f, 11, 529 },
         { 44100.0, 0.0005f, 0.12f, 22, 5292 },
         { 48000.0, 0.0005f, 0.2f, 24, 9600 },
-        { 44100.0, 0.01f, 0.012f, 22, 529 },                                     // attack clamped to 0.5 ms
-        { 44100.0, 0.0f, 0.012f, 4, 529 },                                       // and to 0.1 ms
-        { 44100.0, std::numeric_limits<float>::quiet_NaN(), 0.012f, 11, 529 },   // default 0.25 ms
-        { 0.0, 0.00025f, 0.012f, 11, 529 },                                      // bad rate: 44.1 kHz
-        { 2000.0, 0.00025f, 0.001f, 1, 2 },                                      // under a sample: one
+        { 44100.0, 0.01f, 0.012f, 22, 529 },                                   // attack clamped to 0.5 ms
+        { 44100.0, 0.0f, 0.012f, 4, 529 },                                     // and to 0.1 ms
+        { 44100.0, std::numeric_limits<float>::quiet_NaN(), 0.012f, 11, 529 }, // default 0.25 ms
+        { 0.0, 0.00025f, 0.012f, 11, 529 },                                    // bad rate: 44.1 kHz
+        { 2000.0, 0.00025f, 0.001f, 1, 2 },                                    // under a sample: one
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, attack " << c.attackSeconds << ", decay " << c.decaySeconds);
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, attack " << c.attackSeconds << ", decay "
+                                         << c.decaySeconds);
         AttackDecayEnvelope envelope;
         envelope.prepare (c.sampleRate, c.attackSeconds);
         envelope.setDecayTime (c.decaySeconds);
@@ -58,7 +59,8 @@ TEST (AttackDecayEnvelopeTest, BurstRisesLinearlyThenFallsToMinus60DbInItsLength
         if (c.decaySamples > 1)
         {
             EXPECT_GT (burst[(size_t) lastSounding], 0.001f);
-            EXPECT_NEAR (burst[(size_t) lastSounding], std::pow (0.001, (c.decaySamples - 1.0) / c.decaySamples), 2.0e-5);
+            EXPECT_NEAR (burst[(size_t) lastSounding], std::pow (0.001, (c.decaySamples - 1.0) / c.decaySamples),
+                         2.0e-5);
         }
         for (size_t n = (size_t) lastSounding + 1; n < burst.size(); ++n)
             ASSERT_EQ (burst[n], 0.0f) << n;
@@ -88,7 +90,7 @@ TEST (AttackDecayEnvelopeTest, NewDecayTimeReplansTheRunningFallFromTheLevelReac
     const auto before = renderBurst (envelope, 11 + 1000);
     const double reached = before.back();
 
-    envelope.setDecayTime (0.01f);   // 441 samples from here to -60 dB
+    envelope.setDecayTime (0.01f); // 441 samples from here to -60 dB
     const auto after = renderBurst (envelope, 441);
     EXPECT_NEAR (after[0], reached * std::pow (0.001 / reached, 1.0 / 441.0), 1.0e-6);
     EXPECT_GT (after[439], 0.001f);

@@ -65,12 +65,12 @@ TEST (EnvelopeGeneratorTest, SegmentsLastExactlyTheirRoundedLengthAndLandOnTheir
     };
     const LengthCase cases[] = {
         { 44100.0, { 0.001f, 0.32f, 0.5f, 0.18f }, 44, 14112, 7938 },
-        { 44100.0, { 0.003f, 0.015f, 0.25f, 0.015f }, 132, 661, 661 },   // 0.015f x 44100 is just below 661.5
+        { 44100.0, { 0.003f, 0.015f, 0.25f, 0.015f }, 132, 661, 661 }, // 0.015f x 44100 is just below 661.5
         { 48000.0, { 0.0105f, 0.015f, 0.7f, 10.0f }, 504, 720, 480000 },
-        { 200.0, { 0.001f, 0.001f, 0.5f, 0.001f }, 1, 1, 1 },           // under one sample: one sample
-        { 44100.0, { nan, nan, 0.5f, nan }, 132, 14112, 7938 },          // defaults 3 ms, 320 ms, 180 ms
-        { 44100.0, { 100.0f, -1.0f, 0.5f, 0.0f }, 220500, 44, 44 },      // clamped to 5 s, 1 ms, 1 ms
-        { -1.0, { 0.001f, 0.32f, 0.5f, 0.18f }, 44, 14112, 7938 },       // bad rate: 44.1 kHz
+        { 200.0, { 0.001f, 0.001f, 0.5f, 0.001f }, 1, 1, 1 },       // under one sample: one sample
+        { 44100.0, { nan, nan, 0.5f, nan }, 132, 14112, 7938 },     // defaults 3 ms, 320 ms, 180 ms
+        { 44100.0, { 100.0f, -1.0f, 0.5f, 0.0f }, 220500, 44, 44 }, // clamped to 5 s, 1 ms, 1 ms
+        { -1.0, { 0.001f, 0.32f, 0.5f, 0.18f }, 44, 14112, 7938 },  // bad rate: 44.1 kHz
     };
 
     for (const auto& c : cases)
@@ -121,7 +121,7 @@ TEST (EnvelopeGeneratorTest, CurvesFollowTheExponentialLaw)
         bool isFilter;
         Stage stage;
         double ratio;
-        double expectedAtQuarter, expectedAtHalf, expectedAtThreeQuarters;   // share of the level left or reached
+        double expectedAtQuarter, expectedAtHalf, expectedAtThreeQuarters; // share of the level left or reached
     };
     const CurveCase cases[] = {
         { false, Stage::attack, 0.3, 0.40, 0.68, 0.87 },
@@ -169,12 +169,60 @@ TEST (EnvelopeGeneratorTest, ParameterChangeRestartsTheSegmentFromTheCurrentLeve
         Stage nextStage;
     };
     const RestartCase cases[] = {
-        { "longer attack", Stage::attack, 1000, { 0.05f, 0.2f, 0.5f, 0.3f }, { 0.1f, 0.2f, 0.5f, 0.3f }, 1.0, 0.3, 4410, Stage::decay },
-        { "shorter attack", Stage::attack, 1000, { 0.05f, 0.2f, 0.5f, 0.3f }, { 0.03f, 0.2f, 0.5f, 0.3f }, 1.0, 0.3, 1323, Stage::decay },
-        { "new decay time", Stage::decay, 500, { 0.01f, 0.2f, 0.5f, 0.3f }, { 0.01f, 0.4f, 0.5f, 0.3f }, 0.5, 2.0e-4, 17640, Stage::sustain },
-        { "new sustain while decaying", Stage::decay, 500, { 0.01f, 0.2f, 0.5f, 0.3f }, { 0.01f, 0.2f, 0.2f, 0.3f }, 0.2, 2.0e-4, 8820, Stage::sustain },
-        { "sustain glide", Stage::sustain, 10, { 0.01f, 0.05f, 0.5f, 0.3f }, { 0.01f, 0.05f, 0.8f, 0.3f }, 0.8, 1.0e-4, 661, Stage::sustain },
-        { "new release time", Stage::release, 2000, { 0.01f, 0.05f, 0.5f, 0.3f }, { 0.01f, 0.05f, 0.5f, 1.0f }, 0.0, 2.0e-4, 44100, Stage::idle },
+        { "longer attack",
+          Stage::attack,
+          1000,
+          { 0.05f, 0.2f, 0.5f, 0.3f },
+          { 0.1f, 0.2f, 0.5f, 0.3f },
+          1.0,
+          0.3,
+          4410,
+          Stage::decay },
+        { "shorter attack",
+          Stage::attack,
+          1000,
+          { 0.05f, 0.2f, 0.5f, 0.3f },
+          { 0.03f, 0.2f, 0.5f, 0.3f },
+          1.0,
+          0.3,
+          1323,
+          Stage::decay },
+        { "new decay time",
+          Stage::decay,
+          500,
+          { 0.01f, 0.2f, 0.5f, 0.3f },
+          { 0.01f, 0.4f, 0.5f, 0.3f },
+          0.5,
+          2.0e-4,
+          17640,
+          Stage::sustain },
+        { "new sustain while decaying",
+          Stage::decay,
+          500,
+          { 0.01f, 0.2f, 0.5f, 0.3f },
+          { 0.01f, 0.2f, 0.2f, 0.3f },
+          0.2,
+          2.0e-4,
+          8820,
+          Stage::sustain },
+        { "sustain glide",
+          Stage::sustain,
+          10,
+          { 0.01f, 0.05f, 0.5f, 0.3f },
+          { 0.01f, 0.05f, 0.8f, 0.3f },
+          0.8,
+          1.0e-4,
+          661,
+          Stage::sustain },
+        { "new release time",
+          Stage::release,
+          2000,
+          { 0.01f, 0.05f, 0.5f, 0.3f },
+          { 0.01f, 0.05f, 0.5f, 1.0f },
+          0.0,
+          2.0e-4,
+          44100,
+          Stage::idle },
     };
 
     for (const auto& c : cases)
@@ -233,7 +281,7 @@ TEST (EnvelopeGeneratorTest, ZeroSustainStaysActiveUntilNoteOff)
     EXPECT_EQ (envelope.getStage(), Stage::sustain);
     EXPECT_EQ (envelope.getLevel(), 0.0f);
 
-    envelope.noteOff();   // nothing left to release
+    envelope.noteOff(); // nothing left to release
     EXPECT_FALSE (envelope.isActive());
     EXPECT_EQ (envelope.getNextSample(), 0.0f);
 }

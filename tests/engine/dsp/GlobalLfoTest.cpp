@@ -59,7 +59,7 @@ double measurePeriodSamples (GlobalLfo& lfo, int cycles, long maximumSamples)
     {
         const float value = lfo.getNextSample();
         const bool rising = value >= previous;
-        if (wasRising && ! rising)
+        if (wasRising && !rising)
             wraps.push_back (n);
         wasRising = rising;
         previous = value;
@@ -114,10 +114,10 @@ TEST (GlobalLfoTest, ShapesOverOneCycle)
         float expected;
     };
     const ShapeCase cases[] = {
-        { sine, 0.0, 0.0f },       { sine, 0.25, 1.0f },     { sine, 0.75, -1.0f },     { triangle, 0.0, -1.0f },
-        { triangle, 0.5, 1.0f },   { triangle, 0.75, 0.0f }, { saw, 0.0, -1.0f },       { saw, 0.75, 0.5f },
-        { square, 0.0, 1.0f },     { square, 0.49, 1.0f },   { square, 0.5, -1.0f },    { saw, 1.25, -0.5f },
-        { saw, -0.25, 0.5f },      { sine, nan, 0.0f },      { saw, 1.0e300, -1.0f },   { 4, 0.3, 0.0f },
+        { sine, 0.0, 0.0f },     { sine, 0.25, 1.0f },     { sine, 0.75, -1.0f },   { triangle, 0.0, -1.0f },
+        { triangle, 0.5, 1.0f }, { triangle, 0.75, 0.0f }, { saw, 0.0, -1.0f },     { saw, 0.75, 0.5f },
+        { square, 0.0, 1.0f },   { square, 0.49, 1.0f },   { square, 0.5, -1.0f },  { saw, 1.25, -0.5f },
+        { saw, -0.25, 0.5f },    { sine, nan, 0.0f },      { saw, 1.0e300, -1.0f }, { 4, 0.3, 0.0f },
         { -1, 0.3, 0.0f },
     };
     for (const auto& c : cases)
@@ -150,7 +150,7 @@ TEST (GlobalLfoTest, SquareMovesThroughA2MsGlideNeverInOneStep)
         previous = value;
         value = lfo.getNextSample();
     }
-    EXPECT_EQ (zeroCrossing, 62);   // ln 2 x 88.2 samples
+    EXPECT_EQ (zeroCrossing, 62); // ln 2 x 88.2 samples
 }
 
 TEST (GlobalLfoTest, RateChangesGlideByAConstantRatioOver20Ms)
@@ -203,7 +203,7 @@ TEST (GlobalLfoTest, ChunkedFillMatchesSampleBySampleStepping)
     auto stepped = chunked;
 
     std::vector<float> fromChunks;
-    std::array<float, GlobalLfo::blockSize> block {};
+    std::array<float, GlobalLfo::blockSize> block{};
     for (const int chunk : { 64, 64, 22 })
     {
         block.fill (99.0f);
@@ -211,7 +211,7 @@ TEST (GlobalLfoTest, ChunkedFillMatchesSampleBySampleStepping)
         fromChunks.insert (fromChunks.end(), block.begin(), block.begin() + chunk);
         if (chunk < GlobalLfo::blockSize)
         {
-            EXPECT_EQ (block[(size_t) chunk], 99.0f);   // nothing written past the chunk
+            EXPECT_EQ (block[(size_t) chunk], 99.0f); // nothing written past the chunk
         }
     }
 
@@ -261,15 +261,15 @@ TEST (GlobalLfoTest, SampleRateIsHeldToAUsableRange)
 TEST (GlobalLfoTest, SettingsAreCleanedAsTheyArrive)
 {
     LfoParameters p;
-    p.waveform = 2.5f;      // rounds away from zero: square
-    p.restartMode = nan;    // retrigger
+    p.waveform = 2.5f;   // rounds away from zero: square
+    p.restartMode = nan; // retrigger
     auto lfo = makeLfo (44100.0, p);
     lfo.reset();
     EXPECT_EQ (lfo.getNextSample(), 1.0f);
     EXPECT_EQ (lfo.getRestartMode(), 1);
 
-    p.waveform = 17.0f;     // held at square
-    p.restartMode = 0.3f;   // free running
+    p.waveform = 17.0f;   // held at square
+    p.restartMode = 0.3f; // free running
     lfo.setParameters (p);
     EXPECT_EQ (lfo.getRestartMode(), 0);
     lfo.reset();

@@ -69,15 +69,16 @@ TEST (TransientNoiseEngineTest, ToneMapsExponentiallyOntoItsRange)
         { 0.55f, 650.0f, 8000.0f, 2585.0f },
         { 0.35f, 500.0f, 16000.0f, 1682.0f },
         { 0.5f, 500.0f, 7200.0f, 1897.4f },
-        { std::numeric_limits<float>::quiet_NaN(), 100.0f, 400.0f, 200.0f },   // middle of the range
+        { std::numeric_limits<float>::quiet_NaN(), 100.0f, 400.0f, 200.0f }, // middle of the range
         { 2.0f, 100.0f, 400.0f, 400.0f },
-        { 0.5f, 0.0f, 4.0f, 2.0f },                                             // lower end at least 1 Hz
-        { 0.5f, 300.0f, 100.0f, 300.0f },                                       // upper end at least the lower
+        { 0.5f, 0.0f, 4.0f, 2.0f },       // lower end at least 1 Hz
+        { 0.5f, 300.0f, 100.0f, 300.0f }, // upper end at least the lower
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "tone " << c.tone << " over " << c.minimumHz << ".." << c.maximumHz);
-        EXPECT_NEAR (wrenfield::toneToFrequency (c.tone, c.minimumHz, c.maximumHz), c.expectedHz, 5.0e-4 * c.expectedHz);
+        EXPECT_NEAR (wrenfield::toneToFrequency (c.tone, c.minimumHz, c.maximumHz), c.expectedHz,
+                     5.0e-4 * c.expectedHz);
     }
 }
 
@@ -90,9 +91,8 @@ TEST (TransientNoiseEngineTest, ClickPitchFollowsToneAndStaysBelowNyquist)
         double expectedHz;
     };
     const ClickCase cases[] = {
-        { 44100.0, 0.55f, 2585.0 }, { 44100.0, 0.0f, 650.0 },  { 44100.0, 1.0f, 8000.0 },
-        { 48000.0, 0.55f, 2585.0 }, { 16000.0, 1.0f, 7200.0 }, { 11025.0, 1.0f, 4961.25 },
-        { 11025.0, 0.0f, 650.0 },
+        { 44100.0, 0.55f, 2585.0 }, { 44100.0, 0.0f, 650.0 },   { 44100.0, 1.0f, 8000.0 }, { 48000.0, 0.55f, 2585.0 },
+        { 16000.0, 1.0f, 7200.0 },  { 11025.0, 1.0f, 4961.25 }, { 11025.0, 0.0f, 650.0 },
     };
     for (const auto& c : cases)
     {
@@ -110,7 +110,7 @@ TEST (TransientNoiseEngineTest, ClickPitchFollowsToneAndStaysBelowNyquist)
 TEST (TransientNoiseEngineTest, ClickStartsOnAZeroCrossingAtItsLevel)
 {
     Settings s = clickOnly();
-    s.transientTone = 0.0f;   // 650 Hz: slow enough that the peak sits near the envelope's top
+    s.transientTone = 0.0f; // 650 Hz: slow enough that the peak sits near the envelope's top
     s.transientDecay = 0.1f;
     auto engine = makeEngine (44100.0, s);
     const auto click = playNote (engine, 60, 2000);
@@ -120,7 +120,7 @@ TEST (TransientNoiseEngineTest, ClickStartsOnAZeroCrossingAtItsLevel)
     float peak = 0.0f;
     for (const float x : click)
         peak = std::max (peak, std::abs (x));
-    const float gain = std::pow (10.0f, -0.9f) * 0.45f;   // -18 dB x 0.45
+    const float gain = std::pow (10.0f, -0.9f) * 0.45f; // -18 dB x 0.45
     EXPECT_LE (peak, gain);
     EXPECT_GT (peak, 0.95f * gain);
 }
@@ -132,13 +132,14 @@ TEST (TransientNoiseEngineTest, BurstsEndAfterAttackAndDecay)
         const char* name;
         double sampleRate;
         Settings settings;
-        int silentFrom;   // attack + decay - 1: the decay's last step is already silence
+        int silentFrom; // attack + decay - 1: the decay's last step is already silence
     };
     const BurstCase cases[] = {
         { "click", 44100.0, clickOnly(), 11 + 529 - 1 },
         { "noise", 44100.0, noiseOnly(), 22 + 5292 - 1 },
         { "click at 96 kHz", 96000.0, clickOnly(), 24 + 1152 - 1 },
-        { "short noise", 48000.0, noiseOnly ({ 1.0f, -18.0f, 0.012f, 0.55f, 1.0f, -27.0f, 0.005f, 0.35f }), 24 + 240 - 1 },
+        { "short noise", 48000.0, noiseOnly ({ 1.0f, -18.0f, 0.012f, 0.55f, 1.0f, -27.0f, 0.005f, 0.35f }),
+          24 + 240 - 1 },
     };
     for (const auto& c : cases)
     {
@@ -163,9 +164,9 @@ TEST (TransientNoiseEngineTest, NoiseIsSeededByVoiceNoteAndNoteCount)
     const auto first = playNote (voice0, 60, 3000);
     const auto second = playNote (voice0, 60, 3000);
     const auto otherNote = playNote (voice0, 61, 3000);
-    EXPECT_NE (first, second);   // the same key struck again
+    EXPECT_NE (first, second); // the same key struck again
     EXPECT_NE (second, otherNote);
-    EXPECT_NE (first, playNote (voice1, 60, 3000));   // another voice, same note
+    EXPECT_NE (first, playNote (voice1, 60, 3000)); // another voice, same note
 
     // After a prepare the same voice plays the same sequence the same way; reset keeps the count.
     voice0.prepare (44100.0);
@@ -179,7 +180,7 @@ TEST (TransientNoiseEngineTest, NoiseCarriesNoDc)
     Settings s = noiseOnly();
     s.noiseLevel = 0.0f;
     s.noiseDecay = 1.5f;
-    s.noiseTone = 0.0f;   // darkest: most of its energy near the high-pass
+    s.noiseTone = 0.0f; // darkest: most of its energy near the high-pass
     auto engine = makeEngine (44100.0, s);
     double sum = 0.0, sumOfSquares = 0.0;
     for (int note = 40; note < 56; ++note)
@@ -206,10 +207,22 @@ TEST (TransientNoiseEngineTest, SwitchingALayerOffFadesItOver5Ms)
     Settings longNoise = noiseOnly();
     longNoise.noiseDecay = 1.0f;
     const SwitchCase cases[] = {
-        { "click", longClick, [&] { auto s = longClick; s.transientEnabled = 0.0f; return s; }() },
-        { "noise", longNoise, [&] { auto s = longNoise; s.noiseEnabled = 0.0f; return s; }() },
+        { "click", longClick,
+          [&]
+          {
+              auto s = longClick;
+              s.transientEnabled = 0.0f;
+              return s;
+          }() },
+        { "noise", longNoise,
+          [&]
+          {
+              auto s = longNoise;
+              s.noiseEnabled = 0.0f;
+              return s;
+          }() },
     };
-    constexpr int fadeSamples = 220;   // floor(44100 x 0.005)
+    constexpr int fadeSamples = 220; // floor(44100 x 0.005)
 
     for (const auto& c : cases)
     {
@@ -225,7 +238,9 @@ TEST (TransientNoiseEngineTest, SwitchingALayerOffFadesItOver5Ms)
         for (int n = 0; n < fadeSamples; ++n)
         {
             const double share = 1.0 - (n + 1.0) / fadeSamples;
-            ASSERT_NEAR (fading[(size_t) n], share * steady[(size_t) n], 1.0e-6 + 1.0e-5 * std::abs (steady[(size_t) n])) << n;
+            ASSERT_NEAR (fading[(size_t) n], share * steady[(size_t) n],
+                         1.0e-6 + 1.0e-5 * std::abs (steady[(size_t) n]))
+                << n;
         }
         for (size_t n = fadeSamples; n < fading.size(); ++n)
             ASSERT_EQ (fading[n], 0.0f) << n;
@@ -244,7 +259,7 @@ TEST (TransientNoiseEngineTest, ChangesBetweenNotesApplyAtOnceAndDuringANoteGlid
     playNote (engine, 60, 6000);
     apply (engine, loud);
     auto fresh = makeEngine (44100.0, loud);
-    fresh.noteOn (60);   // keeps the note count in step
+    fresh.noteOn (60); // keeps the note count in step
     render (fresh, 6000);
     EXPECT_EQ (playNote (engine, 60, 2000), playNote (fresh, 60, 2000));
 
