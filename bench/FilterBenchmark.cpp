@@ -19,7 +19,7 @@ constexpr double sampleRate = 48000.0;
 
 struct Signals
 {
-    std::array<float, blockSize> left{}, right{}, cutoffHz{};
+    std::array<float, blockSize> left {}, right {}, cutoffHz {};
 
     Signals()
     {

@@ -64,7 +64,7 @@ float AttackDecayEnvelope::getNextSample() noexcept
         case Stage::decay:
             --decayRemaining;
             level *= decayFactor;
-            if (!std::isfinite (level) || decayRemaining <= 0 || level <= silentLevel)
+            if (! std::isfinite (level) || decayRemaining <= 0 || level <= silentLevel)
             {
                 reset();
                 return 0.0f;
@@ -77,7 +77,7 @@ float AttackDecayEnvelope::getNextSample() noexcept
 
 void AttackDecayEnvelope::startDecay() noexcept
 {
-    if (!(level > silentLevel))
+    if (! (level > silentLevel))
     {
         reset();
         return;

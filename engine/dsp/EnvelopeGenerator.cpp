@@ -52,10 +52,10 @@ void EnvelopeGenerator::setParameters (float attackSeconds, float decaySeconds, 
     const float newSustain = cleanSetting (sustainLevel, 0.0f, 1.0f, 0.0f);
     const float newRelease = cleanSetting (releaseSeconds, 0.001f, 10.0f, 0.18f);
 
-    const bool attackChanged = !approximatelyEqual (newAttack, attack);
-    const bool decayChanged = !approximatelyEqual (newDecay, decay);
-    const bool sustainChanged = !approximatelyEqual (newSustain, sustain);
-    const bool releaseChanged = !approximatelyEqual (newRelease, release);
+    const bool attackChanged = ! approximatelyEqual (newAttack, attack);
+    const bool decayChanged = ! approximatelyEqual (newDecay, decay);
+    const bool sustainChanged = ! approximatelyEqual (newSustain, sustain);
+    const bool releaseChanged = ! approximatelyEqual (newRelease, release);
 
     attack = newAttack;
     decay = newDecay;
@@ -113,7 +113,7 @@ float EnvelopeGenerator::getNextSample() noexcept
         level = overshootTarget + (level - overshootTarget) * coefficient;
     }
 
-    if (!std::isfinite (level))
+    if (! std::isfinite (level))
     {
         reset();
         return 0.0f;

@@ -9,7 +9,7 @@ namespace wrenfield
 namespace
 {
 // Beats per cycle, in the order of the division choices "4/1" to "1/16".
-constexpr std::array<double, 7> syncBeats{ 16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25 };
+constexpr std::array<double, 7> syncBeats { 16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25 };
 
 constexpr double minimumRateHz = 0.02;
 constexpr double maximumRateHz = 30.0;
@@ -17,14 +17,14 @@ constexpr double initialRateHz = 0.25;
 
 int roundedChoice (float value, int maximum, int fallback) noexcept
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return fallback;
     return static_cast<int> (std::round (std::clamp (value, 0.0f, static_cast<float> (maximum))));
 }
 
 double wrapPhase (double phase) noexcept
 {
-    if (!std::isfinite (phase))
+    if (! std::isfinite (phase))
         return 0.0;
     const double wrapped = phase - std::floor (phase);
     return wrapped < 1.0 ? wrapped : 0.0; // a tiny negative phase can round up to exactly 1

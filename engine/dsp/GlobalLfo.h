@@ -46,7 +46,7 @@ public:
 private:
     double sampleRate = 44100.0;
     double phase = 0.0;
-    MultiplicativeRamp<double> rate{ 0.25 }; // Hz
+    MultiplicativeRamp<double> rate { 0.25 }; // Hz
     int waveform = 0;
     int restartMode = 1;
     float output = 0.0f;            // the smoothed value, -1..1

@@ -19,7 +19,7 @@ float compensationFor (float amount) noexcept { return 1.0f + 1.5f * amount * am
 
 float limitCutoff (float hz, float ceilingHz) noexcept
 {
-    if (!std::isfinite (hz))
+    if (! std::isfinite (hz))
         return 1800.0f;
     return hz < 20.0f ? 20.0f : std::min (hz, ceilingHz);
 }
@@ -98,7 +98,7 @@ void LadderFilter::processSample (float& left, float& right) noexcept
     const float outputGain = outputScale * compensation.getNextValue();
     const float m4Feedback = m4 * feedback;
 
-    Lanes x{ left, right };
+    Lanes x { left, right };
     for (auto& v : x)
         v = std::isfinite (v) ? v : 0.0f;
 
@@ -134,7 +134,7 @@ void LadderFilter::processSample (float& left, float& right) noexcept
     left = y[0];
     right = y[1];
 
-    if (!(std::isfinite (left) && std::isfinite (right)))
+    if (! (std::isfinite (left) && std::isfinite (right)))
         recoverFromBlowUp (left, right);
 }
 
@@ -144,7 +144,7 @@ void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
     for (size_t ch = 0; ch < 2; ++ch)
     {
         float& sample = ch == 0 ? left : right;
-        if (!std::isfinite (sample))
+        if (! std::isfinite (sample))
         {
             s0[ch] = s1[ch] = s2[ch] = s3[ch] = s4[ch] = 0.0f;
             sample = 0.0f;

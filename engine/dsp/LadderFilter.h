@@ -49,12 +49,12 @@ private:
     float g = 0.0f, l = 0.0f, m = 0.0f;
     float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f; // powers of m: how this sample's input reaches each stage
     float feedback = 0.0f;
-    LinearRamp<float> driveAmount{ 0.0f };  // soft-clip amount, 0 at 0 dB
-    LinearRamp<float> compensation{ 1.0f }; // output gain factor 1 + 1.5 x resonance^2
+    LinearRamp<float> driveAmount { 0.0f };  // soft-clip amount, 0 at 0 dB
+    LinearRamp<float> compensation { 1.0f }; // output gain factor 1 + 1.5 x resonance^2
 
     // Signal state, one lane per channel, laid out so both lanes are worked on together.
     using Lanes = std::array<float, 2>;
-    Lanes s0{};                   // the first stage's input one sample ago
-    Lanes s1{}, s2{}, s3{}, s4{}; // the four stage outputs
+    Lanes s0 {};                   // the first stage's input one sample ago
+    Lanes s1 {}, s2 {}, s3 {}, s4 {}; // the four stage outputs
 };
 } // namespace wrenfield

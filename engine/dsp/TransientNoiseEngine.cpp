@@ -101,7 +101,7 @@ void TransientNoiseEngine::setParameters (float newTransientEnabled, float newTr
     clickEnvelope.setDecayTime (transientDecay);
     noiseEnvelope.setDecayTime (noiseDecay);
 
-    const auto changed = [] (float before, float now) { return !approximatelyEqual (before, now); };
+    const auto changed = [] (float before, float now) { return ! approximatelyEqual (before, now); };
 
     if (changed (previousTransientLevel, transientLevel))
         clickGain.setTarget (clickGainTarget());
@@ -174,7 +174,7 @@ float TransientNoiseEngine::processSample() noexcept
     }
 
     const float out = noise + click;
-    if (!std::isfinite (out))
+    if (! std::isfinite (out))
     {
         reset();
         return 0.0f;

@@ -59,7 +59,7 @@ double measurePeriodSamples (GlobalLfo& lfo, int cycles, long maximumSamples)
     {
         const float value = lfo.getNextSample();
         const bool rising = value >= previous;
-        if (wasRising && !rising)
+        if (wasRising && ! rising)
             wraps.push_back (n);
         wasRising = rising;
         previous = value;
@@ -203,7 +203,7 @@ TEST (GlobalLfoTest, ChunkedFillMatchesSampleBySampleStepping)
     auto stepped = chunked;
 
     std::vector<float> fromChunks;
-    std::array<float, GlobalLfo::blockSize> block{};
+    std::array<float, GlobalLfo::blockSize> block {};
     for (const int chunk : { 64, 64, 22 })
     {
         block.fill (99.0f);

@@ -116,7 +116,7 @@ TEST (LadderFilterTest, ToneResponseMatchesTheSmallSignalModel)
 
 TEST (LadderFilterTest, FallsAtFourPolesAboveTheCutoff)
 {
-    const Settings flat{ 44100.0, 1000.0f, 0.0f, 0.0f };
+    const Settings flat { 44100.0, 1000.0f, 0.0f, 0.0f };
     const double passbandDb = test::toDecibels (1.2);
     EXPECT_LT (measuredGainDb (flat, 2000.0), passbandDb - 24.0);
     EXPECT_LT (measuredGainDb (flat, 4000.0), passbandDb - 45.0);
@@ -124,7 +124,7 @@ TEST (LadderFilterTest, FallsAtFourPolesAboveTheCutoff)
 
 TEST (LadderFilterTest, ResonanceRaisesAPeakNearTheCutoff)
 {
-    const Settings resonant{ 44100.0, 1000.0f, 0.8f, 0.0f };
+    const Settings resonant { 44100.0, 1000.0f, 0.8f, 0.0f };
     double peakDb = -1000.0, peakHz = 0.0;
     for (double probeHz = 700.0; probeHz <= 1200.0; probeHz += 10.0)
     {
@@ -149,7 +149,7 @@ TEST (LadderFilterTest, OutputStaysFiniteAndBoundedAtFullResonanceAndDrive)
     for (const double sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         const int length = (int) (sampleRate / 4);
-        const std::vector<std::vector<float>> inputs{ test::makeSweep (20.0, 0.45 * sampleRate, sampleRate, length),
+        const std::vector<std::vector<float>> inputs { test::makeSweep (20.0, 0.45 * sampleRate, sampleRate, length),
                                                       test::makeNoise (length, 7) };
         const float ceiling = (float) std::min (20000.0, 0.45 * sampleRate);
         std::vector<float> cutoffs;
@@ -199,7 +199,7 @@ TEST (LadderFilterTest, OutputStaysFiniteAndBoundedAtFullResonanceAndDrive)
 
 TEST (LadderFilterTest, NonFiniteInputCountsAsSilence)
 {
-    const Settings settings{ 44100.0, 2000.0f, 0.7f, 6.0f };
+    const Settings settings { 44100.0, 2000.0f, 0.7f, 6.0f };
     auto input = test::makeNoise (2000, 5);
     auto silenced = input;
     for (const size_t n : { 100u, 101u, 700u, 1500u })
@@ -215,7 +215,7 @@ TEST (LadderFilterTest, NonFiniteInputCountsAsSilence)
 TEST (LadderFilterTest, BlownUpChannelYieldsZeroThenStartsCleanWhileTheOtherRunsOn)
 {
     // Without drive nothing limits the input, so the largest floats overflow the output gain.
-    const Settings settings{ 44100.0, 5000.0f, 0.0f, 0.0f };
+    const Settings settings { 44100.0, 5000.0f, 0.0f, 0.0f };
     auto filter = makeFilter (settings);
     auto twin = makeFilter (settings);
     const auto rightInput = test::makeNoise (200, 9);
@@ -262,10 +262,10 @@ TEST (LadderFilterTest, ZeroDbDriveBypassesTheSaturationExactly)
         return out == run (b, scaled);
     };
 
-    const Settings bypassed{ 44100.0, 3000.0f, 0.0f, 0.0f };
+    const Settings bypassed { 44100.0, 3000.0f, 0.0f, 0.0f };
     EXPECT_TRUE (isExactlyHomogeneous (makeFilter (bypassed), makeFilter (bypassed)));
 
-    const Settings slightlyDriven{ 44100.0, 3000.0f, 0.0f, 0.1f };
+    const Settings slightlyDriven { 44100.0, 3000.0f, 0.0f, 0.1f };
     EXPECT_FALSE (isExactlyHomogeneous (makeFilter (slightlyDriven), makeFilter (slightlyDriven)));
 
     // Coming down from full drive, the 20 ms ramp lands exactly on no drive at all.
@@ -325,7 +325,7 @@ TEST (LadderFilterTest, ChannelsKeepTheirOwnState)
 
 TEST (LadderFilterTest, ResetClearsTheTailButKeepsTheSettings)
 {
-    const Settings settings{ 44100.0, 800.0f, 0.95f, 9.0f };
+    const Settings settings { 44100.0, 800.0f, 0.95f, 9.0f };
     auto filter = makeFilter (settings);
     run (filter, test::makeNoise (500, 1));
     filter.reset();
