@@ -37,6 +37,7 @@ void EnvelopeGenerator::reset() noexcept
 {
     level = 0.0f;
     overshootTarget = 0.0f;
+    stepOffset = 0.0f;
     coefficient = 0.0f;
     segmentMin = 0.0f;
     segmentMax = 1.0f;
@@ -110,7 +111,7 @@ float EnvelopeGenerator::getNextSample() noexcept
     if (samplesRemaining > 0)
     {
         --samplesRemaining;
-        level = overshootTarget + (level - overshootTarget) * coefficient;
+        level = level * coefficient + stepOffset;
     }
 
     if (! std::isfinite (level))
@@ -151,6 +152,7 @@ void EnvelopeGenerator::startSegment (Stage newStage, float target, float second
     const float r = std::max (ratio, 1.0e-6f);
     coefficient = std::exp (-std::log ((r + 1.0f) / r) / static_cast<float> (samplesRemaining));
     overshootTarget = target > level ? target + r * distance : target - r * distance;
+    stepOffset = overshootTarget * (1.0f - coefficient);
 }
 
 void EnvelopeGenerator::advanceStage() noexcept

@@ -60,10 +60,12 @@ private:
     float curveRatio;
     double sampleRate = 44100.0;
 
-    // The running segment: level = overshootTarget + (level - overshootTarget) x coefficient.
+    // The running segment: level = overshootTarget + (level - overshootTarget) x coefficient,
+    // stepped as level x coefficient + stepOffset, one multiply-add.
     float level = 0.0f;
     float overshootTarget = 0.0f;
     float coefficient = 0.0f;
+    float stepOffset = 0.0f;
     float segmentMin = 0.0f;
     float segmentMax = 1.0f;
     int samplesRemaining = 0;
