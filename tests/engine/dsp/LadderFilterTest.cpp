@@ -323,6 +323,24 @@ TEST (LadderFilterTest, ChannelsKeepTheirOwnState)
     EXPECT_EQ (rightOnly.right, leftOnly.left);
 }
 
+TEST (LadderFilterTest, ResonanceStepActsAtOnceWhileTheOutputGainFollowsOver20Ms)
+{
+    // The output gain scales only the output, not the state: with the feedback already at its new
+    // value both filters run through the same states, and their outputs differ by the ramp alone.
+    auto stepped = makeFilter ({ 44100.0, 1200.0f, 0.0f, 3.0f });
+    auto settled = makeFilter ({ 44100.0, 1200.0f, 1.0f, 3.0f });
+    stepped.setResonance (1.0f);
+
+    const auto noise = test::makeNoise (1500, 19);
+    const auto fromStep = run (stepped, noise);
+    const auto fromSettled = run (settled, noise);
+    for (size_t n = 0; n < noise.size(); ++n)
+    {
+        const double gain = n < 882 ? 1.0 + 1.5 * (n + 1.0) / 882.0 : 2.5;
+        ASSERT_NEAR (fromStep[n], fromSettled[n] * gain / 2.5, 2.0e-4 * std::abs (fromSettled[n]) + 1.0e-9) << n;
+    }
+}
+
 TEST (LadderFilterTest, ResetClearsTheTailButKeepsTheSettings)
 {
     const Settings settings { 44100.0, 800.0f, 0.95f, 9.0f };
