@@ -35,7 +35,7 @@ private:
     static constexpr float defaultCutoffHz = 1800.0f;
     static constexpr float defaultResonance = 0.18f;
     static constexpr float defaultDriveDb = 3.0f;
-    static constexpr float rampSeconds = 0.02f;
+    static constexpr double rampSeconds = 0.02; // double: 0.02f x 44100 floors to 881
 
     // Settings, kept across reset() and prepare().
     double sampleRate = 44100.0;
