@@ -1,0 +1,177 @@
+#include "engine/dsp/EnvelopeGenerator.h"
+
+#include "engine/dsp/ApproximatelyEqual.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrenfield
+{
+namespace
+{
+float cleanSetting (float value, float minimum, float maximum, float fallback) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
+}
+} // namespace
+
+int segmentLengthInSamples (float seconds, double sampleRate) noexcept
+{
+    const double length = std::round (static_cast<double> (seconds) * sampleRate);
+    return length >= 1.0 ? static_cast<int> (std::min (length, 1.0e9)) : 1;
+}
+
+EnvelopeGenerator::EnvelopeGenerator (bool isFilterEnvelope) noexcept :
+    curveRatio (isFilterEnvelope ? 1.0e-4f : 2.0e-4f)
+{
+}
+
+void EnvelopeGenerator::prepare (double newSampleRate) noexcept
+{
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    setParameters (attack, decay, sustain, release);
+    reset();
+}
+
+void EnvelopeGenerator::reset() noexcept
+{
+    level = 0.0f;
+    overshootTarget = 0.0f;
+    stepOffset = 0.0f;
+    coefficient = 0.0f;
+    segmentMin = 0.0f;
+    segmentMax = 1.0f;
+    samplesRemaining = 0;
+    stage = Stage::idle;
+}
+
+void EnvelopeGenerator::setParameters (float attackSeconds, float decaySeconds, float sustainLevel,
+                                       float releaseSeconds) noexcept
+{
+    const float newAttack = cleanSetting (attackSeconds, 0.001f, 5.0f, 0.003f);
+    const float newDecay = cleanSetting (decaySeconds, 0.001f, 5.0f, 0.32f);
+    const float newSustain = cleanSetting (sustainLevel, 0.0f, 1.0f, 0.0f);
+    const float newRelease = cleanSetting (releaseSeconds, 0.001f, 10.0f, 0.18f);
+
+    const bool attackChanged = ! approximatelyEqual (newAttack, attack);
+    const bool decayChanged = ! approximatelyEqual (newDecay, decay);
+    const bool sustainChanged = ! approximatelyEqual (newSustain, sustain);
+    const bool releaseChanged = ! approximatelyEqual (newRelease, release);
+
+    attack = newAttack;
+    decay = newDecay;
+    sustain = newSustain;
+    release = newRelease;
+
+    switch (stage)
+    {
+        case Stage::attack:
+            if (attackChanged)
+                startSegment (Stage::attack, 1.0f, attack, attackRatio);
+            break;
+        case Stage::decay:
+            if (decayChanged || sustainChanged)
+                startSegment (Stage::decay, sustain, decay, curveRatio);
+            break;
+        case Stage::sustain:
+            if (sustainChanged)
+                startSegment (Stage::sustain, sustain, sustainGlideSeconds, sustainGlideRatio);
+            break;
+        case Stage::release:
+            if (releaseChanged)
+                startSegment (Stage::release, 0.0f, release, curveRatio);
+            break;
+        case Stage::idle: break;
+    }
+}
+
+void EnvelopeGenerator::noteOn() noexcept
+{
+    // Every note starts from silence, even over a tail that is still sounding.
+    level = 0.0f;
+    startSegment (Stage::attack, 1.0f, attack, attackRatio);
+}
+
+void EnvelopeGenerator::noteOff() noexcept
+{
+    if (stage == Stage::idle || level <= 1.0e-8f)
+    {
+        reset();
+        return;
+    }
+
+    startSegment (Stage::release, 0.0f, release, curveRatio);
+}
+
+float EnvelopeGenerator::getNextSample() noexcept
+{
+    if (stage == Stage::idle)
+        return 0.0f;
+
+    if (samplesRemaining > 0)
+    {
+        --samplesRemaining;
+        level = level * coefficient + stepOffset;
+    }
+
+    if (! std::isfinite (level))
+    {
+        reset();
+        return 0.0f;
+    }
+
+    level = std::clamp (level, segmentMin, segmentMax);
+
+    if (samplesRemaining == 0)
+        advanceStage();
+
+    return level;
+}
+
+void EnvelopeGenerator::startSegment (Stage newStage, float target, float seconds, float ratio) noexcept
+{
+    stage = newStage;
+    target = std::clamp (target, 0.0f, 1.0f);
+
+    segmentMin = std::min (target, level);
+    segmentMax = std::max (target, level);
+    const float distance = std::abs (target - level);
+
+    if (distance <= 1.0e-8f)
+    {
+        level = target;
+        samplesRemaining = 0;
+        advanceStage();
+        return;
+    }
+
+    samplesRemaining = segmentLengthInSamples (seconds, sampleRate);
+
+    // Aiming past the target by ratio x distance makes the curve reach the target after exactly
+    // samplesRemaining steps: (r / (r + 1)) is what is left of the overshoot distance by then.
+    const float r = std::max (ratio, 1.0e-6f);
+    coefficient = std::exp (-std::log ((r + 1.0f) / r) / static_cast<float> (samplesRemaining));
+    overshootTarget = target > level ? target + r * distance : target - r * distance;
+    stepOffset = overshootTarget * (1.0f - coefficient);
+}
+
+void EnvelopeGenerator::advanceStage() noexcept
+{
+    switch (stage)
+    {
+        case Stage::attack:
+            level = 1.0f;
+            startSegment (Stage::decay, sustain, decay, curveRatio);
+            break;
+        case Stage::decay:
+        case Stage::sustain:
+            // Repeated every sample in sustain, so the level follows the sustain value exactly.
+            level = sustain;
+            samplesRemaining = 0;
+            stage = Stage::sustain;
+            break;
+        case Stage::release:
+        case Stage::idle: reset(); break;
+    }
+}
+} // namespace wrenfield

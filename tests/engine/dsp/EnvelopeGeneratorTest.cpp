@@ -1,0 +1,316 @@
+#include "engine/dsp/EnvelopeGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using wrenfield::EnvelopeGenerator;
+using Stage = EnvelopeGenerator::Stage;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+struct Settings
+{
+    float attack, decay, sustain, release;
+};
+
+EnvelopeGenerator makeEnvelope (double sampleRate, Settings s, bool isFilter = false)
+{
+    EnvelopeGenerator envelope (isFilter);
+    envelope.prepare (sampleRate);
+    envelope.setParameters (s.attack, s.decay, s.sustain, s.release);
+    return envelope;
+}
+
+// Runs the envelope while it stays in `stage`; returns how many samples that took, with the value
+// of the last of them (the one that left the stage).
+struct StageRun
+{
+    int samples = 0;
+    float lastValue = 0.0f;
+    float previousValue = 0.0f;
+};
+
+StageRun runStage (EnvelopeGenerator& envelope, Stage stage, int limit = 10'000'000)
+{
+    StageRun run;
+    while (envelope.getStage() == stage && run.samples < limit)
+    {
+        run.previousValue = run.lastValue;
+        run.lastValue = envelope.getNextSample();
+        ++run.samples;
+    }
+    return run;
+}
+
+// The segment law in double precision: from `start` towards `target` with overshoot ratio r,
+// after `done` of `length` samples.
+double segmentLaw (double start, double target, double r, double done, double length)
+{
+    const double distance = std::abs (target - start);
+    const double overshoot = target > start ? target + r * distance : target - r * distance;
+    return overshoot + (start - overshoot) * std::pow (r / (1.0 + r), done / length);
+}
+
+TEST (EnvelopeGeneratorTest, SegmentsLastExactlyTheirRoundedLengthAndLandOnTheirTargets)
+{
+    struct LengthCase
+    {
+        double sampleRate;
+        Settings settings;
+        int attackSamples, decaySamples, releaseSamples;
+    };
+    const LengthCase cases[] = {
+        { 44100.0, { 0.001f, 0.32f, 0.5f, 0.18f }, 44, 14112, 7938 },
+        { 44100.0, { 0.003f, 0.015f, 0.25f, 0.015f }, 132, 661, 661 }, // 0.015f x 44100 is just below 661.5
+        { 48000.0, { 0.0105f, 0.015f, 0.7f, 10.0f }, 504, 720, 480000 },
+        { 200.0, { 0.001f, 0.001f, 0.5f, 0.001f }, 1, 1, 1 },       // under one sample: one sample
+        { 44100.0, { nan, nan, 0.5f, nan }, 132, 14112, 7938 },     // defaults 3 ms, 320 ms, 180 ms
+        { 44100.0, { 100.0f, -1.0f, 0.5f, 0.0f }, 220500, 44, 44 }, // clamped to 5 s, 1 ms, 1 ms
+        { -1.0, { 0.001f, 0.32f, 0.5f, 0.18f }, 44, 14112, 7938 },  // bad rate: 44.1 kHz
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, attack " << c.settings.attack);
+        auto envelope = makeEnvelope (c.sampleRate, c.settings);
+        envelope.noteOn();
+
+        const auto attack = runStage (envelope, Stage::attack);
+        EXPECT_EQ (attack.samples, c.attackSamples);
+        EXPECT_EQ (attack.lastValue, 1.0f);
+
+        const auto decay = runStage (envelope, Stage::decay);
+        EXPECT_EQ (decay.samples, c.decaySamples);
+        EXPECT_EQ (decay.lastValue, c.settings.sustain);
+        EXPECT_EQ (envelope.getStage(), Stage::sustain);
+        EXPECT_EQ (envelope.getNextSample(), c.settings.sustain);
+
+        envelope.noteOff();
+        const auto release = runStage (envelope, Stage::release);
+        EXPECT_EQ (release.samples, c.releaseSamples);
+        EXPECT_EQ (release.lastValue, 0.0f);
+        if (c.releaseSamples > 1 && c.releaseSamples < 100000)
+        {
+            // Over longer falls single precision may touch 0 a few samples early.
+            EXPECT_GT (release.previousValue, 0.0f);
+        }
+        EXPECT_FALSE (envelope.isActive());
+        EXPECT_EQ (envelope.getNextSample(), 0.0f);
+    }
+}
+
+TEST (EnvelopeGeneratorTest, FullSustainSkipsTheDecay)
+{
+    auto envelope = makeEnvelope (44100.0, { 0.001f, 0.32f, 1.0f, 0.18f });
+    envelope.noteOn();
+    const auto attack = runStage (envelope, Stage::attack);
+    EXPECT_EQ (attack.samples, 44);
+    EXPECT_EQ (attack.lastValue, 1.0f);
+    EXPECT_EQ (envelope.getStage(), Stage::sustain);
+}
+
+TEST (EnvelopeGeneratorTest, CurvesFollowTheExponentialLaw)
+{
+    // 0.1 s segments at 44.1 kHz; the ratio sets the shape: attack nearly linear, decay steep.
+    struct CurveCase
+    {
+        bool isFilter;
+        Stage stage;
+        double ratio;
+        double expectedAtQuarter, expectedAtHalf, expectedAtThreeQuarters; // share of the level left or reached
+    };
+    const CurveCase cases[] = {
+        { false, Stage::attack, 0.3, 0.40, 0.68, 0.87 },
+        { false, Stage::decay, 2.0e-4, 0.12, 0.014, 0.0015 },
+        { true, Stage::decay, 1.0e-4, 0.10, 0.0099, 0.0009 },
+    };
+    constexpr int length = 4410;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "ratio " << c.ratio);
+        auto envelope = makeEnvelope (44100.0, { 0.1f, 0.1f, 0.0f, 0.1f }, c.isFilter);
+        envelope.noteOn();
+        if (c.stage == Stage::decay)
+            runStage (envelope, Stage::attack);
+
+        const double start = c.stage == Stage::attack ? 0.0 : 1.0;
+        const double target = 1.0 - start;
+        const double expected[] = { c.expectedAtQuarter, c.expectedAtHalf, c.expectedAtThreeQuarters };
+        constexpr int quarter = length / 4;
+        for (int n = 1; n <= length; ++n)
+        {
+            const double level = envelope.getNextSample();
+            ASSERT_NEAR (level, segmentLaw (start, target, c.ratio, n, length), 2.0e-4) << "sample " << n;
+            if (n == quarter || n == 2 * quarter || n == 3 * quarter)
+            {
+                const double share = expected[n / quarter - 1];
+                EXPECT_NEAR (level, share, 0.15 * share) << "sample " << n;
+            }
+        }
+        EXPECT_EQ (envelope.getLevel(), static_cast<float> (target));
+    }
+}
+
+TEST (EnvelopeGeneratorTest, ParameterChangeRestartsTheSegmentFromTheCurrentLevel)
+{
+    struct RestartCase
+    {
+        const char* name;
+        Stage stage;
+        int samplesIntoStage;
+        Settings before, after;
+        double target, ratio;
+        int newLength;
+        Stage nextStage;
+    };
+    const RestartCase cases[] = {
+        { "longer attack",
+          Stage::attack,
+          1000,
+          { 0.05f, 0.2f, 0.5f, 0.3f },
+          { 0.1f, 0.2f, 0.5f, 0.3f },
+          1.0,
+          0.3,
+          4410,
+          Stage::decay },
+        { "shorter attack",
+          Stage::attack,
+          1000,
+          { 0.05f, 0.2f, 0.5f, 0.3f },
+          { 0.03f, 0.2f, 0.5f, 0.3f },
+          1.0,
+          0.3,
+          1323,
+          Stage::decay },
+        { "new decay time",
+          Stage::decay,
+          500,
+          { 0.01f, 0.2f, 0.5f, 0.3f },
+          { 0.01f, 0.4f, 0.5f, 0.3f },
+          0.5,
+          2.0e-4,
+          17640,
+          Stage::sustain },
+        { "new sustain while decaying",
+          Stage::decay,
+          500,
+          { 0.01f, 0.2f, 0.5f, 0.3f },
+          { 0.01f, 0.2f, 0.2f, 0.3f },
+          0.2,
+          2.0e-4,
+          8820,
+          Stage::sustain },
+        { "sustain glide",
+          Stage::sustain,
+          10,
+          { 0.01f, 0.05f, 0.5f, 0.3f },
+          { 0.01f, 0.05f, 0.8f, 0.3f },
+          0.8,
+          1.0e-4,
+          661,
+          Stage::sustain },
+        { "new release time",
+          Stage::release,
+          2000,
+          { 0.01f, 0.05f, 0.5f, 0.3f },
+          { 0.01f, 0.05f, 0.5f, 1.0f },
+          0.0,
+          2.0e-4,
+          44100,
+          Stage::idle },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto envelope = makeEnvelope (44100.0, c.before);
+        envelope.noteOn();
+        if (c.stage == Stage::decay || c.stage == Stage::sustain || c.stage == Stage::release)
+            runStage (envelope, Stage::attack);
+        if (c.stage == Stage::sustain || c.stage == Stage::release)
+            runStage (envelope, Stage::decay);
+        if (c.stage == Stage::release)
+            envelope.noteOff();
+        for (int n = 0; n < c.samplesIntoStage; ++n)
+            envelope.getNextSample();
+        ASSERT_EQ (envelope.getStage(), c.stage);
+
+        const double start = envelope.getLevel();
+        envelope.setParameters (c.after.attack, c.after.decay, c.after.sustain, c.after.release);
+
+        // The curve goes on from where it stood, as a fresh segment over the full new time.
+        for (int n = 1; n < c.newLength; ++n)
+        {
+            ASSERT_NEAR (envelope.getNextSample(), segmentLaw (start, c.target, c.ratio, n, c.newLength), 1.0e-4)
+                << "sample " << n;
+            ASSERT_EQ (envelope.getStage(), c.stage) << "sample " << n;
+        }
+        EXPECT_EQ (envelope.getNextSample(), static_cast<float> (c.target));
+        EXPECT_EQ (envelope.getStage(), c.nextStage);
+    }
+}
+
+TEST (EnvelopeGeneratorTest, ReleaseDuringTheAttackFallsFromTheLevelReached)
+{
+    auto envelope = makeEnvelope (44100.0, { 0.1f, 0.2f, 0.5f, 0.05f });
+    envelope.noteOn();
+    for (int n = 0; n < 1000; ++n)
+        envelope.getNextSample();
+    const double reached = envelope.getLevel();
+    ASSERT_GT (reached, 0.2);
+    ASSERT_LT (reached, 0.9);
+
+    envelope.noteOff();
+    EXPECT_EQ (envelope.getStage(), Stage::release);
+    EXPECT_NEAR (envelope.getNextSample(), segmentLaw (reached, 0.0, 2.0e-4, 1, 2205), 1.0e-6);
+    EXPECT_EQ (runStage (envelope, Stage::release).samples, 2204);
+}
+
+TEST (EnvelopeGeneratorTest, ZeroSustainStaysActiveUntilNoteOff)
+{
+    auto envelope = makeEnvelope (44100.0, { 0.001f, 0.01f, 0.0f, 0.3f });
+    envelope.noteOn();
+    for (int n = 0; n < 44100; ++n)
+        envelope.getNextSample();
+    EXPECT_TRUE (envelope.isActive());
+    EXPECT_EQ (envelope.getStage(), Stage::sustain);
+    EXPECT_EQ (envelope.getLevel(), 0.0f);
+
+    envelope.noteOff(); // nothing left to release
+    EXPECT_FALSE (envelope.isActive());
+    EXPECT_EQ (envelope.getNextSample(), 0.0f);
+}
+
+TEST (EnvelopeGeneratorTest, NoteOnRestartsFromSilenceEvenWhileSounding)
+{
+    auto envelope = makeEnvelope (44100.0, { 0.01f, 0.2f, 0.8f, 0.3f });
+    envelope.noteOn();
+    for (int n = 0; n < 2000; ++n)
+        envelope.getNextSample();
+    ASSERT_GT (envelope.getLevel(), 0.7f);
+
+    envelope.noteOn();
+    EXPECT_EQ (envelope.getStage(), Stage::attack);
+    EXPECT_NEAR (envelope.getNextSample(), segmentLaw (0.0, 1.0, 0.3, 1, 441), 1.0e-6);
+    EXPECT_EQ (runStage (envelope, Stage::attack).samples, 440);
+}
+
+TEST (EnvelopeGeneratorTest, PrepareKeepsSettingsAndSilences)
+{
+    auto envelope = makeEnvelope (44100.0, { 0.001f, 0.32f, 0.5f, 0.18f });
+    envelope.noteOn();
+    envelope.getNextSample();
+    envelope.prepare (96000.0);
+    EXPECT_FALSE (envelope.isActive());
+    EXPECT_EQ (envelope.getNextSample(), 0.0f);
+
+    envelope.noteOn();
+    EXPECT_EQ (runStage (envelope, Stage::attack).samples, 96);
+    EXPECT_EQ (runStage (envelope, Stage::decay).samples, 30720);
+}
+} // namespace
