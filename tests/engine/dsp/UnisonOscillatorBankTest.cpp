@@ -281,4 +281,223 @@ TEST (UnisonOscillatorBankTest, BlocksGiveTheSameSamplesAsSingleSamples)
         }
     }
 }
+// Everything a bank renders with fixed inputs: oscillator 2 off unless asked for.
+Rendered renderSteady (UnisonOscillatorBank& bank, int numSamples, double osc1Hz, double osc2Hz = 0.0,
+                       float osc2Gain = 0.0f, float osc2Enable = 0.0f)
+{
+    Rendered out;
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto frame = bank.renderSample (osc1Hz, osc2Hz, osc2Gain, osc2Enable);
+        out.left.push_back (frame.left);
+        out.right.push_back (frame.right);
+    }
+    return out;
+}
+
+double wrappedDifference (double a, double b) { return std::remainder (a - b, twoPi); }
+
+// Each copy sounds at its own detuned pitch, so with sines far enough apart its level in each
+// channel and its start phase can be read off at its exact frequency.
+TEST (UnisonOscillatorBankTest, CopiesFollowTheDetunePanAndStartPhaseTables)
+{
+    struct CopyRow { double detuneCents, pan, startPhase; };
+    struct TableCase { int copies; float copyGain; std::vector<CopyRow> rows; };
+    const TableCase cases[] = {
+        { 1, 1.0f, { { 0.0, 0.0, 0.0 } } },
+        { 2, 0.5358867f, { { -15.0, -1.0, -1.0 / 32 }, { 15.0, 1.0, 1.0 / 32 } } },
+        { 3, 0.3720411f, { { -30.0, -1.0, -1.0 / 12 }, { 0.0, 0.0, 0.0 }, { 30.0, 1.0, 1.0 / 12 } } },
+        { 4, 0.2871746f, { { -30.0, -1.0, -1.0 / 8 }, { -18.0, -1.0 / 3, -1.0 / 24 }, { 18.0, 1.0 / 3, 1.0 / 24 }, { 30.0, 1.0, 1.0 / 8 } } },
+    };
+
+    constexpr double rate = 48000.0, hz = 4000.0;
+    constexpr int length = 1 << 16;
+    const OscillatorShapes sines { waveforms::sine, 0.5f, waveforms::sine, 0.5f };
+
+    for (const auto& c : cases)
+        for (const int voiceIndex : { 0, 1 })
+            for (const bool osc2 : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << c.copies << " copies, voice " << voiceIndex << (osc2 ? ", oscillator 2" : ""));
+                UnisonOscillatorBank bank (voiceIndex);
+                bank.prepare (rate);
+                bank.noteOn (64, c.copies, 30.0f, 1.0f, sines);
+                // Oscillator 1 at 0 Hz is silent, which leaves oscillator 2 alone.
+                const auto out = osc2 ? renderSteady (bank, length, 0.0, hz, 1.0f, 1.0f) : renderSteady (bank, length, hz);
+
+                const double polarity = voiceIndex % 2 == 0 ? 1.0 : -1.0; // note 64 is even
+                for (const auto& row : c.rows)
+                {
+                    const double copyHz = hz * std::pow (2.0, row.detuneCents / 1200.0);
+                    const double level = 0.82 * c.copyGain;
+                    EXPECT_NEAR (test::toneAmplitude (out.left, rate, copyHz), level * std::sqrt (1.0 - row.pan * polarity), 1.0e-4) << copyHz;
+                    EXPECT_NEAR (test::toneAmplitude (out.right, rate, copyHz), level * std::sqrt (1.0 + row.pan * polarity), 1.0e-4) << copyHz;
+
+                    // A sine starting at phase p has cosine phase 2 pi p - pi / 2 at sample 0.
+                    const auto& channel = row.pan * polarity <= 0.0 ? out.left : out.right;
+                    const double startPhase = row.startPhase + (osc2 ? 0.25 : 0.0);
+                    const double measured = std::arg (test::tonePhasor (channel, rate, copyHz));
+                    EXPECT_NEAR (wrappedDifference (measured, twoPi * startPhase - twoPi / 4.0), 0.0, 1.0e-3) << copyHz;
+                }
+            }
+}
+
+// Two copies at full spread and 30 cents: each side holds one copy, 15 cents flat on the left and
+// sharp on the right, mirrored for an odd note + voice index.
+TEST (UnisonOscillatorBankTest, TwoCopiesSplitLeftAndRightByPitch)
+{
+    const double flat = 440.0 * std::pow (2.0, -15.0 / 1200.0), sharp = 440.0 * std::pow (2.0, 15.0 / 1200.0);
+    struct SideCase { int note, voiceIndex; double leftHz, rightHz; };
+    const SideCase cases[] = { { 60, 0, flat, sharp }, { 61, 1, flat, sharp }, { 61, 0, sharp, flat }, { 60, 5, sharp, flat } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "note " << c.note << ", voice " << c.voiceIndex);
+        UnisonOscillatorBank bank (c.voiceIndex);
+        bank.prepare (48000.0);
+        bank.noteOn (c.note, 2, 30.0f, 1.0f, {});
+        const auto out = renderSteady (bank, 48000, 440.0);
+        EXPECT_NEAR (test::zeroCrossingFrequency (out.left, 48000.0), c.leftHz, 0.01);
+        EXPECT_NEAR (test::zeroCrossingFrequency (out.right, 48000.0), c.rightHz, 0.01);
+    }
+}
+
+TEST (UnisonOscillatorBankTest, OneCopyIgnoresDetuneAndSpread)
+{
+    UnisonOscillatorBank bank (0);
+    bank.prepare (44100.0);
+    bank.noteOn (60, 1, 30.0f, 1.0f, { waveforms::pulse, 0.3f, waveforms::saw, 0.5f });
+    const auto out = renderSteady (bank, 2000, 330.0);
+
+    PolyBlepOscillator lone;
+    lone.prepare (44100.0);
+    lone.noteOn (0.0, waveforms::pulse, 0.3f);
+    std::vector<float> expected;
+    for (int s = 0; s < 2000; ++s)
+    {
+        lone.setFrequency (330.0);
+        expected.push_back (lone.processSample());
+    }
+
+    EXPECT_EQ (out.left, expected);
+    EXPECT_EQ (out.right, expected);
+}
+
+// Oscillator 2 enters at gain x enable, each held to 0..1, a meaningless value counting as 0.
+TEST (UnisonOscillatorBankTest, OscillatorTwoFollowsItsGainAndEnable)
+{
+    const auto render = [] (float gain, float enable)
+    {
+        UnisonOscillatorBank bank (0);
+        bank.prepare (48000.0);
+        bank.noteOn (60, 3, 10.0f, 0.5f, { waveforms::saw, 0.5f, waveforms::square, 0.5f });
+        return renderSteady (bank, 1000, 0.0, 500.0, gain, enable).left;
+    };
+
+    const auto full = render (1.0f, 1.0f);
+    ASSERT_GT (*std::max_element (full.begin(), full.end()), 0.5f);
+
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct GainCase { float gain, enable; double scale; };
+    const GainCase cases[] = { { 0.5f, 1.0f, 0.5 }, { 1.0f, 0.25f, 0.25 }, { 2.0f, 1.0f, 1.0 }, { 1.0f, -1.0f, 0.0 },
+                               { nan, 1.0f, 0.0 }, { 1.0f, inf, 0.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.gain << " x " << c.enable);
+        const auto out = render (c.gain, c.enable);
+        for (size_t s = 0; s < out.size(); ++s)
+            ASSERT_NEAR (out[s], c.scale * full[s], 1.0e-6) << "sample " << s;
+    }
+}
+
+TEST (UnisonOscillatorBankTest, NoteStartCleansItsInputs)
+{
+    const auto render = [] (int note, int copies, float cents, float spread)
+    {
+        UnisonOscillatorBank bank (0);
+        bank.prepare (48000.0);
+        bank.noteOn (note, copies, cents, spread, {});
+        return renderSteady (bank, 500, 440.0);
+    };
+
+    struct CleanCase { int note, copies; float cents, spread; int cleanNote, cleanCopies; float cleanCents, cleanSpread; };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const CleanCase cases[] = { { 60, 9, 10.0f, 0.5f, 60, 4, 10.0f, 0.5f }, { 60, 0, 10.0f, 0.5f, 60, 1, 10.0f, 0.5f },
+                                { 60, 3, 99.0f, 7.0f, 60, 3, 30.0f, 1.0f }, { 60, 3, nan, nan, 60, 3, 0.0f, 0.0f },
+                                { 60, 2, -5.0f, -1.0f, 60, 2, 0.0f, 0.0f }, { 131, 2, 20.0f, 1.0f, 127, 2, 20.0f, 1.0f },
+                                { -3, 2, 20.0f, 1.0f, 0, 2, 20.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.note << " " << c.copies << " " << c.cents << " " << c.spread);
+        const auto out = render (c.note, c.copies, c.cents, c.spread);
+        const auto clean = render (c.cleanNote, c.cleanCopies, c.cleanCents, c.cleanSpread);
+        EXPECT_EQ (out.left, clean.left);
+        EXPECT_EQ (out.right, clean.right);
+    }
+}
+
+// A new spread glides the pan gains over floor (rate x 20 ms) samples and then plays exactly like
+// a note started with that spread.
+TEST (UnisonOscillatorBankTest, SpreadGlidesOverTwentyMilliseconds)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        UnisonOscillatorBank gliding (0), settled (0);
+        for (auto* bank : { &gliding, &settled })
+            bank->prepare (rate);
+        gliding.noteOn (60, 4, 12.0f, 0.0f, {});
+        settled.noteOn (60, 4, 12.0f, 1.0f, {});
+
+        const int switchAt = 100, glide = (int) std::floor (rate * 0.02);
+        auto a = renderSteady (gliding, switchAt, 440.0);
+        gliding.setSpread (1.0f);
+        gliding.setSpread (1.0f);
+        const auto rest = renderSteady (gliding, 2000, 440.0);
+        a.left.insert (a.left.end(), rest.left.begin(), rest.left.end());
+        const auto b = renderSteady (settled, switchAt + 2000, 440.0);
+
+        const auto glideEnd = (size_t) (switchAt + glide - 1);
+        EXPECT_NE (a.left[glideEnd - 1], b.left[glideEnd - 1]);
+        EXPECT_EQ (std::vector<float> (a.left.begin() + (long) glideEnd, a.left.end()),
+                   std::vector<float> (b.left.begin() + (long) glideEnd, b.left.end()));
+    }
+}
+
+TEST (UnisonOscillatorBankTest, ResetLeavesOneCentredCopyAtTheStartPhases)
+{
+    UnisonOscillatorBank played (1), fresh (1);
+    played.prepare (48000.0);
+    fresh.prepare (48000.0);
+    played.noteOn (70, 4, 25.0f, 1.0f, {});
+    played.setDetune (5.0f);
+    renderSteady (played, 700, 300.0, 450.0, 1.0f, 1.0f);
+    played.reset();
+
+    const auto a = renderSteady (played, 1000, 300.0, 450.0, 0.5f, 1.0f);
+    const auto b = renderSteady (fresh, 1000, 300.0, 450.0, 0.5f, 1.0f);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_EQ (a.left, a.right);
+}
+
+TEST (UnisonOscillatorBankTest, AudioThreadCallsDoNotAllocate)
+{
+    UnisonOscillatorBank bank (0);
+    bank.prepare (48000.0);
+    std::vector<double> f1 (512, 220.0), f2 (512, 330.0);
+    std::vector<float> gain (512, 0.5f), enable (512, 1.0f), left (512), right (512);
+
+    const test::ScopedAllocationCounter allocations;
+    bank.noteOn (60, 4, 10.0f, 0.5f, { waveforms::pulse, 0.3f, waveforms::triangle, 0.5f });
+    bank.setDetune (20.0f);
+    bank.setSpread (1.0f);
+    bank.setOscillatorShapes ({ waveforms::sine, 0.4f, waveforms::square, 0.5f });
+    for (int s = 0; s < 512; ++s)
+        bank.renderSample (220.0, 330.0, 0.5f, 1.0f);
+    bank.renderBlock (f1.data(), f2.data(), gain.data(), enable.data(), left.data(), right.data(), 512);
+    bank.reset();
+    bank.prepare (96000.0);
+    EXPECT_EQ (allocations.getCount(), 0u);
+}
 } // namespace
