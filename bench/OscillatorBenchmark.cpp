@@ -31,7 +31,7 @@ void reportPerSample (benchmark::State& state)
 }
 
 // Args: waveform, copies.
-void unisonBankRenderSample (benchmark::State& state)
+void unisonOscillatorBankRenderSample (benchmark::State& state)
 {
     auto bank = makeBank ((int) state.range (0), (int) state.range (1));
     double hz = 220.0;
@@ -47,7 +47,7 @@ void unisonBankRenderSample (benchmark::State& state)
     reportPerSample (state);
 }
 
-void unisonBankRenderBlock (benchmark::State& state)
+void unisonOscillatorBankRenderBlock (benchmark::State& state)
 {
     auto bank = makeBank ((int) state.range (0), (int) state.range (1));
     std::vector<double> f1 (blockSize, 220.0), f2 (blockSize, 330.0);
@@ -75,8 +75,8 @@ void applyArgs (benchmark::internal::Benchmark* b)
     b->Args ({ waveforms::pulse, 4 });
 }
 
-BENCHMARK (unisonBankRenderSample)->Apply (applyArgs);
-BENCHMARK (unisonBankRenderBlock)->Apply (applyArgs);
+BENCHMARK (unisonOscillatorBankRenderSample)->Apply (applyArgs);
+BENCHMARK (unisonOscillatorBankRenderBlock)->Apply (applyArgs);
 
 void polyBlepOscillatorSaw (benchmark::State& state)
 {

@@ -136,6 +136,10 @@ public:
     // Audio thread. One sample of lanes 0 .. activeLanes - 1 at their current frequencies.
     void process (float* out, int activeLanes) noexcept
     {
+        activeLanes = std::min (activeLanes, N);
+        if (activeLanes <= 0)
+            return;
+
         if (isCrossfading (activeLanes))
             crossfadeFrame (out, activeLanes);
         else
@@ -147,6 +151,10 @@ public:
     // followed by process would.
     void process (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
+        activeLanes = std::min (activeLanes, N);
+        if (activeLanes <= 0)
+            return;
+
         int s = 0;
         for (; s < numSamples && isCrossfading (activeLanes); ++s)
         {
@@ -253,57 +261,89 @@ private:
     static double sawSample (const Core& c) noexcept { return 2.0 * c.p - 1.0 - c.r0; }
     static double sineSample (double p) noexcept { return std::sin (juce::MathConstants<double>::twoPi * p) * 0.82; }
 
+    // A run of samples of one lane; laneHz, when given, holds the lane's frequency for each
+    // sample. A silent sample computes too, but keeps the phase and state and gives 0.
     template <int Shape>
-    void steadyFrame (const double* laneHz, float* out, int activeLanes, float pw) noexcept
+    void steadyLane (size_t l, const double* laneHz, float* out, int numSamples, const float* pw) noexcept
     {
-        for (int lane = 0; lane < activeLanes; ++lane)
+        double p = phase[l];
+        double state = triangleState[l];
+
+        for (int s = 0; s < numSamples; ++s)
         {
-            const auto l = (size_t) lane;
             if (laneHz != nullptr)
-                setFrequency (lane, laneHz[lane]);
+                setFrequency ((int) l, laneHz[(size_t) s * N + l]);
 
-            if (! (increment[l] > 0.0))
-            {
-                out[lane] = 0.0f;
-                continue;
-            }
+            const double dt = increment[l];
+            const double r0 = polyBlepResidual (p, dt, oneMinusIncrement[l], inverseIncrement[l]);
+            const double rh = polyBlepHalfCycleResidual (p, dt, inverseIncrement[l]);
+            const double square = (p < 0.5 ? 1.0 : -1.0) + r0 - rh;
+            double integrated = state * oneMinusIncrement[l] + dt * square;
 
-            const Core c = advanceCore (l);
             double value;
             if constexpr (Shape == waveforms::saw)
             {
-                value = sawSample (c);
+                value = 2.0 * p - 1.0 - r0;
             }
             else if constexpr (Shape == waveforms::triangle)
             {
-                if (! std::isfinite (triangleState[l]))
-                    triangleState[l] = triangleStateForPhase (c.p);
-                value = 4.0 * triangleState[l];
+                integrated = std::isfinite (integrated) ? integrated : triangleStateForPhase (p);
+                value = 4.0 * integrated;
             }
             else if constexpr (Shape == waveforms::square)
             {
-                value = c.square * 0.6;
+                value = square * 0.6;
             }
             else if constexpr (Shape == waveforms::sine)
             {
-                value = sineSample (c.p);
+                value = sineSample (p);
             }
             else
             {
-                value = pulseSample (c.p, c.dt, c.square, c.r0, pw);
+                value = pulseSample (p, dt, square, r0, pw[s]);
             }
 
-            advancePhase (l, c.p, c.dt);
-            out[lane] = (float) value;
+            double next = p + dt;
+            next = next >= 1.0 ? next - 1.0 : next;
+
+            const bool sounding = dt > 0.0;
+            out[(size_t) s * N + l] = sounding ? (float) value : 0.0f;
+            p = sounding ? next : p;
+            state = sounding ? integrated : state;
         }
+
+        phase[l] = p;
+        triangleState[l] = state;
     }
 
+    // A run of samples of the first activeLanes lanes, lane by lane: each lane keeps its phase
+    // and integrator in registers for the whole run, and no lane waits on another.
     template <int Shape>
     void processSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
-        for (int s = 0; s < numSamples; ++s)
-            steadyFrame<Shape> (laneHz != nullptr ? laneHz + s * N : nullptr, out + s * N, activeLanes,
-                                pulseWidthRamp.getNextValue());
+        constexpr int chunk = 64;
+        std::array<float, chunk> pw;
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+
+            // The width glides whatever the waveform, so a switch to the pulse finds it in place.
+            if constexpr (Shape == waveforms::pulse)
+            {
+                for (int s = 0; s < n; ++s)
+                    pw[(size_t) s] = pulseWidthRamp.getNextValue();
+            }
+            else if (pulseWidthRamp.isRamping())
+            {
+                for (int s = 0; s < n; ++s)
+                    pulseWidthRamp.getNextValue();
+            }
+
+            const double* hz = laneHz != nullptr ? laneHz + (size_t) start * N : nullptr;
+            for (size_t l = 0; l < (size_t) activeLanes; ++l)
+                steadyLane<Shape> (l, hz, out + (size_t) start * N, n, pw.data());
+        }
     }
 
     void dispatchSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept

@@ -29,6 +29,7 @@ constexpr double phaseOffsets[maxCopies][maxCopies] = { { 0.0, 0.0, 0.0, 0.0 },
 constexpr double osc2PhaseOffset = 0.25;
 
 float limitDetune (float cents) noexcept { return std::isfinite (cents) && cents > 0.0f ? std::min (cents, 30.0f) : 0.0f; }
+float limitGain (float value) noexcept { return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f; }
 float limitUnit (float value) noexcept { return std::isfinite (value) && value > 0.0f ? std::min (value, 1.0f) : 0.0f; }
 } // namespace
 
@@ -183,8 +184,8 @@ void UnisonOscillatorBank::updatePanGains (bool snap) noexcept
 StereoSample UnisonOscillatorBank::mix (const float* osc1Samples, const float* osc2Samples, float osc2Gain,
                                         float osc2Enable) noexcept
 {
-    const float g = std::isfinite (osc2Gain) ? std::clamp (osc2Gain, 0.0f, 1.0f) : 0.0f;
-    const float e = std::isfinite (osc2Enable) ? std::clamp (osc2Enable, 0.0f, 1.0f) : 0.0f;
+    const float g = limitGain (osc2Gain);
+    const float e = limitGain (osc2Enable);
 
     StereoSample out;
     for (int i = 0; i < copies; ++i)
@@ -224,27 +225,87 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
+        const auto* f1 = osc1Frequency + start;
+        const auto* f2 = osc2Frequency + start;
 
-        for (int j = 0; j < n; ++j)
+        if (isAnyRamping (detuneRatio))
         {
-            for (int i = 0; i < copies; ++i)
+            for (int j = 0; j < n; ++j)
             {
-                const double k = detuneRatio[(size_t) i].getNextValue();
-                hz1[(size_t) (j * maxCopies + i)] = k * osc1Frequency[start + j];
-                hz2[(size_t) (j * maxCopies + i)] = k * osc2Frequency[start + j];
+                for (int i = 0; i < copies; ++i)
+                {
+                    const double k = detuneRatio[(size_t) i].getNextValue();
+                    hz1[(size_t) (j * maxCopies + i)] = k * f1[j];
+                    hz2[(size_t) (j * maxCopies + i)] = k * f2[j];
+                }
+            }
+        }
+        else
+        {
+            // A settled ramp keeps giving its target.
+            std::array<double, maxCopies> k {};
+            for (int i = 0; i < copies; ++i)
+                k[(size_t) i] = detuneRatio[(size_t) i].getTargetValue();
+
+            for (int j = 0; j < n; ++j)
+            {
+                for (int i = 0; i < copies; ++i)
+                {
+                    hz1[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f1[j];
+                    hz2[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f2[j];
+                }
             }
         }
 
         osc2.process (hz2.data(), s2.data(), n, copies);
         osc1.process (hz1.data(), s1.data(), n, copies);
 
-        for (int j = 0; j < n; ++j)
+        if (isAnyRamping (leftGain) || isAnyRamping (rightGain))
         {
-            const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
-                                    osc2Enable[start + j]);
-            left[start + j] = frame.left;
-            right[start + j] = frame.right;
+            for (int j = 0; j < n; ++j)
+            {
+                const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
+                                        osc2Enable[start + j]);
+                left[start + j] = frame.left;
+                right[start + j] = frame.right;
+            }
+        }
+        else
+        {
+            std::array<float, maxCopies> l {}, r {};
+            for (int i = 0; i < copies; ++i)
+            {
+                l[(size_t) i] = leftGain[(size_t) i].getTargetValue();
+                r[(size_t) i] = rightGain[(size_t) i].getTargetValue();
+            }
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float g = limitGain (osc2Gain[start + j]);
+                const float e = limitGain (osc2Enable[start + j]);
+                const float* a = s1.data() + j * maxCopies;
+                const float* b = s2.data() + j * maxCopies;
+                float sumLeft = 0.0f, sumRight = 0.0f;
+                for (int i = 0; i < copies; ++i)
+                {
+                    const float mono = (b[i] * g * e + a[i]) * copyGain;
+                    sumLeft += l[(size_t) i] * mono;
+                    sumRight += r[(size_t) i] * mono;
+                }
+                left[start + j] = sumLeft;
+                right[start + j] = sumRight;
+            }
         }
     }
 }
+
+template <typename RampArray>
+bool UnisonOscillatorBank::isAnyRamping (const RampArray& ramps) const noexcept
+{
+    bool any = false;
+    for (int i = 0; i < copies; ++i)
+        any = any || ramps[(size_t) i].isRamping();
+    return any;
+}
+
 } // namespace wrenfield

@@ -48,6 +48,8 @@ private:
     void updateDetuneRatios (bool snap) noexcept;
     void updatePanGains (bool snap) noexcept;
     void restartOscillators() noexcept;
+    template <typename RampArray>
+    bool isAnyRamping (const RampArray& ramps) const noexcept;
     StereoSample mix (const float* osc1Samples, const float* osc2Samples, float osc2Gain, float osc2Enable) noexcept;
 
     // Oscillators: lane i of each is unison copy i
