@@ -148,12 +148,13 @@ private:
 };
 
 // A note that exercises every path: gliding pitches, waveform and width changes (one in the middle
-// of a crossfade, one while oscillator 1 is silent), detune and spread glides, an out-of-range and
-// a non-finite frequency, a reset and a second note.
+// of a crossfade, one while oscillator 1 is silent, one while only its sharp copies overflow to
+// silence), detune and spread glides, out-of-range and non-finite frequencies, a reset and a
+// second note.
 struct Performance
 {
     static constexpr int length = 16000;
-    static constexpr int eventSamples[] = { 0, 3000, 3100, 5000, 7000, 11000, 12500, 13000, 13500 };
+    static constexpr int eventSamples[] = { 0, 3000, 3100, 5000, 7000, 9400, 11000, 12500, 13000, 13500 };
     int copies;
     int note;
 
@@ -163,6 +164,8 @@ struct Performance
             return 0.0;
         if (s >= 9000 && s < 9300)
             return 1.0e6;
+        if (s >= 9300 && s < 9700)
+            return 0.999 * std::numeric_limits<double>::max();
         return 220.0 + 0.01 * s;
     }
 
@@ -180,6 +183,7 @@ struct Performance
             case 3100: bank.setOscillatorShapes ({ waveforms::sine, 0.4f, waveforms::pulse, 0.8f }); break;
             case 5000: bank.setDetune (30.0f); bank.setSpread (1.0f); break;
             case 7000: bank.setOscillatorShapes ({ waveforms::pulse, 0.1f, waveforms::saw, 0.8f }); break;
+            case 9400: bank.setOscillatorShapes ({ waveforms::triangle, 0.1f, waveforms::saw, 0.8f }); break;
             case 11000: bank.setOscillatorShapes ({ waveforms::square, 0.1f, waveforms::triangle, 0.8f }); bank.setSpread (0.2f); break;
             case 12500: bank.setDetune (3.0f); break;
             case 13000: bank.reset(); break;
