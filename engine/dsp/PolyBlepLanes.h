@@ -2,9 +2,10 @@
 
 // N band-limited oscillators that always share one shape (waveform, its 5 ms crossfade and the
 // gliding pulse width) and differ only in phase and frequency: the unison copies of one oscillator.
-// Laid out lane by lane so the copies run side by side in one loop; the waveform is chosen once
-// per block, never per lane or per sample. Every lane gives exactly the samples a lone oscillator
-// with the same history would give (PolyBlepOscillator is the one-lane case).
+// Laid out as one array per quantity, lane by lane, so the copies run side by side; the waveform
+// is chosen once per call, never per lane or per sample within a block. Every lane gives exactly
+// the samples a lone oscillator with the same history would give (PolyBlepOscillator is the
+// one-lane case), so a wider vector kernel for steadyLane must keep the same operation order.
 
 #include "engine/dsp/OscillatorShapes.h"
 #include "engine/dsp/PolyBlep.h"
