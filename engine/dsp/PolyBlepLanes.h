@@ -1,0 +1,432 @@
+#pragma once
+
+// N band-limited oscillators that always share one shape (waveform, its 5 ms crossfade and the
+// gliding pulse width) and differ only in phase and frequency: the unison copies of one oscillator.
+// Laid out as one array per quantity, lane by lane, so the copies run side by side; the waveform
+// is chosen once per call, never per lane or per sample within a block. Every lane gives exactly
+// the samples a lone oscillator with the same history would give (PolyBlepOscillator is the
+// one-lane case), so a wider vector kernel for steadyLane must keep the same operation order.
+
+#include "engine/dsp/OscillatorShapes.h"
+#include "engine/dsp/PolyBlep.h"
+#include "engine/dsp/Ramp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace wrenfield
+{
+// floor (rate x seconds) for ramps and max (1, round (rate x seconds)) for counts, both held inside
+// int so that an absurd rate cannot overflow them.
+inline int floorSamples (double sampleRate, double seconds) noexcept
+{
+    return (int) std::min (std::floor (sampleRate * seconds), (double) std::numeric_limits<int>::max());
+}
+
+inline int roundSamples (double sampleRate, double seconds) noexcept
+{
+    return (int) std::clamp (std::round (sampleRate * seconds), 1.0, (double) std::numeric_limits<int>::max());
+}
+
+// A sample rate a block can use: non-finite or non-positive becomes 44100.
+inline double sanitiseSampleRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+}
+
+template <int N>
+class PolyBlepLanes
+{
+public:
+    static constexpr int maxLanes = N;
+
+    PolyBlepLanes() noexcept
+    {
+        phase.fill (0.0);
+        frequency.fill (0.0);
+        increment.fill (0.0);
+        oneMinusIncrement.fill (1.0);
+        inverseIncrement.fill (0.0);
+        triangleState.fill (-0.25);
+        crossfadeRemaining.fill (0);
+        pulseWidthRamp.snapTo (pulseWidth);
+    }
+
+    // Audio thread (or before playback). Snaps every ramp and ends a running crossfade.
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = sanitiseSampleRate (newSampleRate);
+
+        for (auto& weight : weights)
+            weight.setRampLength (floorSamples (sampleRate, weightRampSeconds));
+        crossfadeRemaining.fill (0);
+        crossfadeLength = roundSamples (sampleRate, weightRampSeconds);
+        pulseWidthRamp.setRampLength (floorSamples (sampleRate, pulseWidthRampSeconds));
+
+        snapWaveformWeights (waveform);
+        pulseWidthRamp.snapTo (pulseWidth);
+
+        for (int lane = 0; lane < N; ++lane)
+        {
+            frequency[(size_t) lane] = limitFrequency (frequency[(size_t) lane]);
+            updateIncrement (lane);
+        }
+    }
+
+    // Audio thread. Restarts every lane at its phase with the stored shape; frequencies stay.
+    void reset (const double* phases) noexcept { start (phases, waveform, pulseWidth); }
+
+    // Audio thread. Restarts every lane at its phase with a new shape, without a crossfade.
+    void noteOn (const double* phases, int newWaveform, float newPulseWidth) noexcept
+    {
+        start (phases, newWaveform, newPulseWidth);
+    }
+
+    // Audio thread. A real change crossfades from the current mix to the new waveform over 5 ms.
+    void setWaveform (int newWaveform) noexcept
+    {
+        const int w = limitWaveform (newWaveform);
+        if (w == waveform)
+            return;
+
+        waveform = w;
+        crossfadeRemaining.fill (crossfadeLength);
+        for (int i = 0; i < waveforms::count; ++i)
+            weights[(size_t) i].setTarget (i == w ? 1.0f : 0.0f);
+    }
+
+    // Audio thread. Glides over 20 ms; compared exactly, so any new value moves the glide.
+    void setPulseWidth (float width) noexcept
+    {
+        const float limited = limitPulseWidth (width);
+        if (limited == pulseWidth)
+            return;
+
+        pulseWidth = limited;
+        pulseWidthRamp.setTarget (limited);
+    }
+
+    void snapWaveformWeights (int w) noexcept
+    {
+        for (int i = 0; i < waveforms::count; ++i)
+            weights[(size_t) i].snapTo (i == w ? 1.0f : 0.0f);
+    }
+
+    // The integrator state that matches a phase: -0.25 at phase 0, +0.25 at phase 0.5.
+    static double triangleStateForPhase (double p) noexcept { return (1.0 - 4.0 * std::abs (p - 0.5)) * 0.25; }
+    double triangleStateForPhase (int lane) const noexcept { return triangleStateForPhase (phase[(size_t) lane]); }
+
+    // Audio thread. Non-finite or negative silences the lane (its phase stops); the rest is held
+    // to 0.49 x the sample rate. The increment and its derivatives change only with the frequency.
+    void setFrequency (int lane, double hz) noexcept
+    {
+        const auto l = (size_t) lane;
+        if (hz == frequency[l])
+            return;
+
+        const double limited = limitFrequency (hz);
+        if (limited == frequency[l])
+            return;
+
+        frequency[l] = limited;
+        updateIncrement (lane);
+    }
+
+    // Audio thread. One sample of lanes 0 .. activeLanes - 1 at their current frequencies.
+    void process (float* out, int activeLanes) noexcept
+    {
+        activeLanes = std::min (activeLanes, N);
+        if (activeLanes <= 0)
+            return;
+
+        if (isCrossfading (activeLanes))
+            crossfadeFrame (out, activeLanes);
+        else
+            dispatchSteady (nullptr, out, 1, activeLanes);
+    }
+
+    // Audio thread. numSamples samples; laneHz and out hold N values per sample (lane fastest),
+    // and each lane takes its frequency from laneHz before its sample, as a call of setFrequency
+    // followed by process would.
+    void process (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    {
+        activeLanes = std::min (activeLanes, N);
+        if (activeLanes <= 0)
+            return;
+
+        int s = 0;
+        for (; s < numSamples && isCrossfading (activeLanes); ++s)
+        {
+            setFrequencies (laneHz + s * N, activeLanes);
+            crossfadeFrame (out + s * N, activeLanes);
+        }
+
+        if (s < numSamples)
+            dispatchSteady (laneHz + s * N, out + s * N, numSamples - s, activeLanes);
+    }
+
+private:
+    static constexpr double weightRampSeconds = 0.005;
+    static constexpr double pulseWidthRampSeconds = 0.02;
+    static constexpr double maxFrequencyRatio = 0.49;
+
+    static int limitWaveform (int w) noexcept { return std::clamp (w, 0, waveforms::count - 1); }
+
+    static float limitPulseWidth (float width) noexcept
+    {
+        return std::isfinite (width) ? std::clamp (width, 0.05f, 0.95f) : 0.5f;
+    }
+
+    // x - floor (x) can round up to 1 for a tiny negative x; the phase must stay below 1.
+    static double wrapPhase (double x) noexcept
+    {
+        if (! std::isfinite (x))
+            return 0.0;
+        double fraction = x - std::floor (x);
+        if (fraction < 0.0)
+            fraction += 1.0;
+        return fraction < 1.0 ? fraction : 0.0;
+    }
+
+    double limitFrequency (double hz) const noexcept
+    {
+        return std::isfinite (hz) && hz >= 0.0 ? std::min (hz, maxFrequencyRatio * sampleRate) : 0.0;
+    }
+
+    void updateIncrement (int lane) noexcept
+    {
+        const auto l = (size_t) lane;
+        increment[l] = frequency[l] / sampleRate;
+        oneMinusIncrement[l] = 1.0 - increment[l];
+        inverseIncrement[l] = increment[l] > 0.0 ? 1.0 / increment[l] : 0.0;
+    }
+
+    void start (const double* phases, int newWaveform, float newPulseWidth) noexcept
+    {
+        waveform = limitWaveform (newWaveform);
+        pulseWidth = limitPulseWidth (newPulseWidth);
+        snapWaveformWeights (waveform);
+        pulseWidthRamp.snapTo (pulseWidth);
+        crossfadeRemaining.fill (0);
+
+        for (size_t l = 0; l < (size_t) N; ++l)
+        {
+            phase[l] = wrapPhase (phases[l]);
+            triangleState[l] = triangleStateForPhase (phase[l]);
+        }
+    }
+
+    void setFrequencies (const double* hz, int activeLanes) noexcept
+    {
+        for (int lane = 0; lane < activeLanes; ++lane)
+            setFrequency (lane, hz[lane]);
+    }
+
+    bool isCrossfading (int activeLanes) const noexcept
+    {
+        bool any = false;
+        for (int lane = 0; lane < activeLanes; ++lane)
+            any = any || crossfadeRemaining[(size_t) lane] != 0;
+        return any;
+    }
+
+    // What every waveform needs each sample: the wrap residual, the band-limited square and the
+    // triangle integrator, which runs on whatever the waveform so that a switch to it never settles.
+    struct Core
+    {
+        double p, dt, r0, square;
+    };
+
+    Core advanceCore (size_t l) noexcept
+    {
+        Core c;
+        c.p = phase[l];
+        c.dt = increment[l];
+        c.r0 = polyBlepResidual (c.p, c.dt, oneMinusIncrement[l], inverseIncrement[l]);
+        const double rh = polyBlepHalfCycleResidual (c.p, c.dt, inverseIncrement[l]);
+        c.square = (c.p < 0.5 ? 1.0 : -1.0) + c.r0 - rh;
+        triangleState[l] = triangleState[l] * oneMinusIncrement[l] + c.dt * c.square;
+        return c;
+    }
+
+    void advancePhase (size_t l, double p, double dt) noexcept
+    {
+        double next = p + dt;
+        if (next >= 1.0)
+            next -= 1.0;
+        phase[l] = next;
+    }
+
+    static double sawSample (const Core& c) noexcept { return 2.0 * c.p - 1.0 - c.r0; }
+    static double sineSample (double p) noexcept { return std::sin (juce::MathConstants<double>::twoPi * p) * 0.82; }
+
+    // A run of samples of one lane; laneHz, when given, holds the lane's frequency for each
+    // sample. A silent sample computes too, but keeps the phase and state and gives 0.
+    template <int Shape>
+    void steadyLane (size_t l, const double* laneHz, float* out, int numSamples, const float* pw) noexcept
+    {
+        double p = phase[l];
+        double state = triangleState[l];
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            if (laneHz != nullptr)
+                setFrequency ((int) l, laneHz[(size_t) s * N + l]);
+
+            const double dt = increment[l];
+            const double r0 = polyBlepResidual (p, dt, oneMinusIncrement[l], inverseIncrement[l]);
+            const double rh = polyBlepHalfCycleResidual (p, dt, inverseIncrement[l]);
+            const double square = (p < 0.5 ? 1.0 : -1.0) + r0 - rh;
+            double integrated = state * oneMinusIncrement[l] + dt * square;
+
+            double value;
+            if constexpr (Shape == waveforms::saw)
+            {
+                value = 2.0 * p - 1.0 - r0;
+            }
+            else if constexpr (Shape == waveforms::triangle)
+            {
+                integrated = std::isfinite (integrated) ? integrated : triangleStateForPhase (p);
+                value = 4.0 * integrated;
+            }
+            else if constexpr (Shape == waveforms::square)
+            {
+                value = square * 0.6;
+            }
+            else if constexpr (Shape == waveforms::sine)
+            {
+                value = sineSample (p);
+            }
+            else
+            {
+                value = pulseSample (p, dt, square, r0, pw[s]);
+            }
+
+            double next = p + dt;
+            next = next >= 1.0 ? next - 1.0 : next;
+
+            const bool sounding = dt > 0.0;
+            out[(size_t) s * N + l] = sounding ? (float) value : 0.0f;
+            p = sounding ? next : p;
+            state = sounding ? integrated : state;
+        }
+
+        phase[l] = p;
+        triangleState[l] = state;
+    }
+
+    // A run of samples of the first activeLanes lanes, lane by lane: each lane keeps its phase
+    // and integrator in registers for the whole run, and no lane waits on another.
+    template <int Shape>
+    void processSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    {
+        constexpr int chunk = 64;
+        std::array<float, chunk> pw;
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+
+            // The width glides whatever the waveform, so a switch to the pulse finds it in place.
+            if constexpr (Shape == waveforms::pulse)
+            {
+                for (int s = 0; s < n; ++s)
+                    pw[(size_t) s] = pulseWidthRamp.getNextValue();
+            }
+            else if (pulseWidthRamp.isRamping())
+            {
+                for (int s = 0; s < n; ++s)
+                    pulseWidthRamp.getNextValue();
+            }
+
+            const double* hz = laneHz != nullptr ? laneHz + (size_t) start * N : nullptr;
+            for (size_t l = 0; l < (size_t) activeLanes; ++l)
+                steadyLane<Shape> (l, hz, out + (size_t) start * N, n, pw.data());
+        }
+    }
+
+    void dispatchSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    {
+        switch (waveform)
+        {
+            case waveforms::saw: processSteady<waveforms::saw> (laneHz, out, numSamples, activeLanes); break;
+            case waveforms::triangle: processSteady<waveforms::triangle> (laneHz, out, numSamples, activeLanes); break;
+            case waveforms::square: processSteady<waveforms::square> (laneHz, out, numSamples, activeLanes); break;
+            case waveforms::sine: processSteady<waveforms::sine> (laneHz, out, numSamples, activeLanes); break;
+            default: processSteady<waveforms::pulse> (laneHz, out, numSamples, activeLanes); break;
+        }
+    }
+
+    // The 5 ms after a waveform change, one sample: every shape with a non-zero weight is mixed.
+    // Lanes whose own crossfade has ended (or never ran) play their waveform alone.
+    void crossfadeFrame (float* out, int activeLanes) noexcept
+    {
+        std::array<float, waveforms::count> w {};
+        for (size_t i = 0; i < w.size(); ++i)
+            w[i] = weights[i].getNextValue();
+        const float pw = pulseWidthRamp.getNextValue();
+
+        for (int lane = 0; lane < activeLanes; ++lane)
+        {
+            const auto l = (size_t) lane;
+            if (! (increment[l] > 0.0))
+            {
+                out[lane] = 0.0f;
+                continue;
+            }
+
+            const Core c = advanceCore (l);
+            const bool fading = crossfadeRemaining[l] != 0;
+            if ((waveform == waveforms::triangle || (fading && w[1] != 0.0f)) && ! std::isfinite (triangleState[l]))
+                triangleState[l] = triangleStateForPhase (c.p);
+
+            const double triangle = 4.0 * triangleState[l];
+            const double saw = sawSample (c);
+            double value;
+
+            if (fading)
+            {
+                --crossfadeRemaining[l];
+                value = w[1] * triangle + w[0] * saw + w[2] * 0.6 * c.square;
+                if (w[3] != 0.0f)
+                    value += w[3] * 0.82 * std::sin (juce::MathConstants<double>::twoPi * c.p);
+                if (w[4] != 0.0f)
+                    value += w[4] * pulseSample (c.p, c.dt, c.square, c.r0, pw);
+            }
+            else
+            {
+                switch (waveform)
+                {
+                    case waveforms::saw: value = saw; break;
+                    case waveforms::triangle: value = triangle; break;
+                    case waveforms::square: value = c.square * 0.6; break;
+                    case waveforms::sine: value = sineSample (c.p); break;
+                    default: value = pulseSample (c.p, c.dt, c.square, c.r0, pw); break;
+                }
+            }
+
+            advancePhase (l, c.p, c.dt);
+            out[lane] = (float) value;
+        }
+    }
+
+    // Shared by every lane
+    double sampleRate = 44100.0;
+    int waveform = waveforms::saw;
+    float pulseWidth = 0.5f;
+    int crossfadeLength = 1;
+    std::array<LinearRamp<float>, waveforms::count> weights;
+    LinearRamp<float> pulseWidthRamp;
+
+    // One per lane
+    std::array<double, N> phase;
+    std::array<double, N> frequency;
+    std::array<double, N> increment;
+    std::array<double, N> oneMinusIncrement;
+    std::array<double, N> inverseIncrement;
+    std::array<double, N> triangleState;
+    std::array<int, N> crossfadeRemaining; // a silent lane's crossfade waits for it to sound again
+};
+} // namespace wrenfield
