@@ -7,6 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace wrenfield
@@ -21,7 +22,9 @@ public:
     // Ramp length floor(sampleRate x seconds); also snaps the value to its target.
     void prepare (double sampleRate, double seconds) noexcept
     {
-        setRampLength (static_cast<int> (std::floor (sampleRate * seconds)));
+        // Clamped before the conversion: an absurd rate must not overflow the int.
+        const double samples = std::floor (sampleRate * seconds);
+        setRampLength (std::isfinite (samples) ? static_cast<int> (std::clamp (samples, 0.0, 1.0e9)) : 0);
     }
 
     // Snaps to the target too, as every prepare must.
