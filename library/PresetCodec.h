@@ -1,0 +1,47 @@
+#pragma once
+
+// The one preset file format shared by user, pack, imported and factory presets: JSON text in,
+// a validated record with canonical values out, and back. Stateless; safe on any thread.
+
+#include "engine/ParameterValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace wrenfield
+{
+struct PresetFileData
+{
+    juce::String name;
+    juce::String author;
+    juce::String pluginVersion;
+    juce::String description;
+    ParameterValues values {};
+};
+
+// The framework's JSON parser recurses once per bracket, so hostile nesting would overflow the
+// stack of whichever thread reads the file. Real presets nest two levels deep.
+constexpr int maxJsonNestingDepth = 64;
+
+// True when the text nests objects or arrays deeper than maxDepth, counted the way the
+// framework's parser reads it (brackets inside quoted strings do not count). Any thread.
+bool exceedsJsonNestingDepth (const juce::String& text, int maxDepth);
+
+// juce::JSON::parse behind the nesting guard; false for an error, a guard refusal or a top level
+// that is not an object. Any thread.
+bool parseJsonObject (const juce::String& text, juce::var& result);
+
+// Any thread. On false, error holds the reason and result may hold fields already read.
+bool parsePresetJson (const juce::AudioProcessorValueTreeState& state, const ParameterValues& startValues,
+                      const juce::String& json, PresetFileData& result, juce::String& error);
+
+// Any thread. On false, json is untouched and error holds the reason.
+bool writePresetJson (const juce::AudioProcessorValueTreeState& state, const PresetFileData& data,
+                      juce::String& json, juce::String& error, bool multiLine);
+
+// Any thread. Reads a required string property, trimmed, of at most 80 characters.
+bool readRequiredStringField (const juce::DynamicObject& object, const juce::Identifier& field,
+                              juce::String& result, bool allowEmpty, juce::String& error);
+
+// Any thread. An int, an int64, a double or a bool.
+bool isNumericVar (const juce::var& value);
+} // namespace wrenfield
