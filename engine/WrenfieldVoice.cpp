@@ -3,7 +3,9 @@
 #include "engine/WrenfieldSynthesiser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace wrenfield
 {
@@ -143,9 +145,7 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     note = std::clamp (midiNoteNumber, 0, 127);
     velocityGain = (std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f) * velocityScale;
 
-    osc1Frequency.snapTo (getNoteFrequency (note));
-    osc2Frequency.snapTo (getOsc2Frequency (note));
-    osc2Level.snapTo (getOsc2Gain());
+    updatePitchTargets (true);
     osc2Enable.snapTo (switchValue (p.osc2Enabled));
 
     oscillators.noteOn (note, unisonCopiesOf (p), detuneOf (p), spreadOf (p), getOscillatorShapes());
@@ -154,11 +154,13 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     transient.noteOn (note);
 
     filter.setCutoff (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
-    filter.setResonance (resonanceOf (p));
+    appliedResonance = resonanceOf (p);
+    filter.setResonance (appliedResonance);
     filter.setDrive (p.filterDrive);
     filter.reset();
+    appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
 
-    cutoffLog2.snapTo (cutoffLog2Of (p));
+    cutoffLog2.snapTo (cutoffLog2Target);
     resonance.snapTo (resonanceOf (p));
     keyTracking.snapTo (keyTrackingOf (p));
     envelopeAmount.snapTo (envelopeAmountOf (p));
@@ -207,16 +209,57 @@ void WrenfieldVoice::clearNoteState() noexcept
     lastOutputLeft = lastOutputRight = 0.0f;
 }
 
+bool WrenfieldVoice::PitchInputs::operator== (const PitchInputs& other) const noexcept
+{
+    return masterTune == other.masterTune && osc2Octave == other.osc2Octave && osc2Semitone == other.osc2Semitone
+        && osc2FineTune == other.osc2FineTune && note == other.note;
+}
+
+// Frequencies, osc 2 gain and the cutoff exponent cost a pow, exp2 or log2 each; a render call
+// that finds their inputs as before finds the targets as before, so they are kept.
+void WrenfieldVoice::updatePitchTargets (bool snap) noexcept
+{
+    const auto& p = *parameters;
+    const PitchInputs inputs { p.masterTune, p.osc2Octave, p.osc2Semitone, p.osc2FineTune, note };
+    if (! (inputs == pitchInputs))
+    {
+        pitchInputs = inputs;
+        osc1FrequencyTarget = getNoteFrequency (note);
+        osc2FrequencyTarget = getOsc2Frequency (note);
+    }
+    if (! (p.osc2Level == osc2LevelInput))
+    {
+        osc2LevelInput = p.osc2Level;
+        osc2GainTarget = getOsc2Gain();
+    }
+    if (! (p.filterCutoff == cutoffInput))
+    {
+        cutoffInput = p.filterCutoff;
+        cutoffLog2Target = cutoffLog2Of (p);
+    }
+
+    if (snap)
+    {
+        osc1Frequency.snapTo (osc1FrequencyTarget);
+        osc2Frequency.snapTo (osc2FrequencyTarget);
+        osc2Level.snapTo (osc2GainTarget);
+    }
+    else
+    {
+        osc1Frequency.setTarget (osc1FrequencyTarget);
+        osc2Frequency.setTarget (osc2FrequencyTarget);
+        osc2Level.setTarget (osc2GainTarget);
+    }
+}
+
 void WrenfieldVoice::setBlockRateTargets() noexcept
 {
     const auto& p = *parameters;
-    osc1Frequency.setTarget (getNoteFrequency (note));
-    osc2Frequency.setTarget (getOsc2Frequency (note));
-    osc2Level.setTarget (getOsc2Gain());
+    updatePitchTargets (false);
     osc2Enable.setTarget (switchValue (p.osc2Enabled));
     setEnvelopeParameters (ampEnvelope, filterEnvelope, p);
     setLayerParameters (transient, p);
-    cutoffLog2.setTarget (cutoffLog2Of (p));
+    cutoffLog2.setTarget (cutoffLog2Target);
     resonance.setTarget (resonanceOf (p));
     keyTracking.setTarget (keyTrackingOf (p));
     envelopeAmount.setTarget (envelopeAmountOf (p));
@@ -228,17 +271,19 @@ void WrenfieldVoice::setBlockRateTargets() noexcept
     baseSpread = spreadOf (p);
     oscillators.setDetune (detuneOf (p));
     oscillators.setOscillatorShapes (getOscillatorShapes());
-    if (lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f)
+    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
+    if (spreadSetAtBlockRate)
         oscillators.setSpread (baseSpread);
 }
 
-float WrenfieldVoice::readLfo (int sample) const noexcept
+void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept
 {
-    const int index = sample - lfoStart;
-    if (lfoValues == nullptr || index < 0 || index >= lfoCount)
-        return 0.0f;
-    const float value = lfoValues[index];
-    return std::isfinite (value) ? std::clamp (value, -1.0f, 1.0f) : 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int index = startSample + i - lfoStart;
+        const float value = lfoValues != nullptr && index >= 0 && index < lfoCount ? lfoValues[index] : 0.0f;
+        lfo[i] = std::isfinite (value) ? std::clamp (value, -1.0f, 1.0f) : 0.0f;
+    }
 }
 
 float WrenfieldVoice::modulatedSpread (float spreadAmount, float lfo) const noexcept
@@ -261,84 +306,153 @@ void WrenfieldVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, in
     const int numChannels = outputBuffer.getNumChannels();
     float* left = numChannels > 0 ? outputBuffer.getWritePointer (0) : nullptr;
     float* right = numChannels > 1 ? outputBuffer.getWritePointer (1) : nullptr;
-    const float keyOctaves = (float) (note - 60) / 12.0f;
 
-    for (int s = startSample; s < startSample + numSamples; ++s)
+    for (int start = startSample; start < startSample + numSamples; start += chunkSize)
+        if (! renderChunk (left, right, start, std::min (chunkSize, startSample + numSamples - start)))
+            return;
+}
+
+namespace
+{
+// A ramp's next n values; a settled ramp keeps giving its target.
+template <typename RampType, typename Value>
+void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
+{
+    if (ramp.isRamping())
     {
-        const float lfo = readLfo (s);
-        const float fa = lfoFilterAmount.getNextValue();
-        const float pa = lfoPitchAmount.getNextValue();
-        const float sa = lfoSpreadAmount.getNextValue();
-        double f1 = osc1Frequency.getNextValue();
-        double f2 = osc2Frequency.getNextValue();
+        for (int i = 0; i < n; ++i)
+            out[i] = ramp.getNextValue();
+    }
+    else
+    {
+        std::fill (out, out + n, ramp.getTargetValue());
+    }
+}
+} // namespace
 
-        if (pa != 0.0f)
+// The per-sample maths of a note, laid out stage by stage over a chunk: the blocks share no
+// state, so each runs its whole chunk at once and the samples come out as if interleaved.
+bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept
+{
+    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc, res, fm;
+    std::array<double, chunkSize> f1, f2;
+    std::array<float, chunkSize> oscLeft, oscRight, amp, filterEnv, layer, outLeft, outRight;
+
+    readLfoChunk (lfo.data(), startSample, n);
+    fillFromRamp (lfoFilterAmount, fa.data(), n);
+    fillFromRamp (lfoPitchAmount, pa.data(), n);
+    fillFromRamp (lfoSpreadAmount, sa.data(), n);
+    fillFromRamp (osc1Frequency, f1.data(), n);
+    fillFromRamp (osc2Frequency, f2.data(), n);
+    fillFromRamp (osc2Enable, e2.data(), n);
+    fillFromRamp (osc2Level, g2.data(), n);
+    fillFromRamp (keyTracking, kt.data(), n);
+    fillFromRamp (envelopeAmount, ea.data(), n);
+    fillFromRamp (cutoffLog2, lc.data(), n);
+    fillFromRamp (resonance, res.data(), n);
+    fillFromRamp (filterEnable, fm.data(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (pa[(size_t) i] != 0.0f)
         {
-            const double ratio = std::exp2 ((double) (pa * lfo) / 1200.0);
-            f1 *= ratio;
-            f2 *= ratio;
+            const double ratio = std::exp2 ((double) (pa[(size_t) i] * lfo[(size_t) i]) / 1200.0);
+            f1[(size_t) i] *= ratio;
+            f2[(size_t) i] *= ratio;
         }
+    }
 
+    // The oscillators, in runs between two stereo-spread updates. With no spread modulation every
+    // update sets the spread the block-rate step already set, which changes nothing, so the runs
+    // may join into one.
+    const bool spreadIsStill = spreadSetAtBlockRate;
+    for (int i = 0; i < n;)
+    {
         if (spreadCountdown <= 0)
         {
-            oscillators.setSpread (modulatedSpread (sa, lfo));
+            oscillators.setSpread (modulatedSpread (sa[(size_t) i], lfo[(size_t) i]));
             spreadCountdown = spreadUpdateInterval;
         }
-        --spreadCountdown;
+        const int run = spreadIsStill ? n - i : std::min (spreadCountdown, n - i);
+        oscillators.renderBlock (f1.data() + i, f2.data() + i, g2.data() + i, e2.data() + i, oscLeft.data() + i,
+                                 oscRight.data() + i, run);
+        i += run;
+        for (spreadCountdown -= run; spreadCountdown < 0;)
+            spreadCountdown += spreadUpdateInterval;
+    }
 
-        const float e2 = osc2Enable.getNextValue();
-        const float g2 = osc2Level.getNextValue();
-        const auto frame = oscillators.renderSample (f1, f2, g2, e2);
-        const float layer = transient.processSample();
-        const float dryLeft = frame.left + layer;
-        const float dryRight = frame.right + layer;
+    // The note ends on the sample its amplitude envelope ends: nothing after it sounds.
+    int length = n;
+    for (int i = 0; i < n; ++i)
+    {
+        amp[(size_t) i] = ampEnvelope.getNextSample() * velocityGain;
+        if (! ampEnvelope.isActive())
+        {
+            length = i + 1;
+            break;
+        }
+    }
 
-        const float fe = filterEnvelope.getNextSample();
-        const float kt = keyTracking.getNextValue();
-        const float ea = envelopeAmount.getNextValue();
-        const float lc = cutoffLog2.getNextValue();
-        float x = lc + keyOctaves * kt + ea * fe;
-        if (fa != 0.0f)
-            x += fa * lfo;
+    for (int i = 0; i < length; ++i)
+        filterEnv[(size_t) i] = filterEnvelope.getNextSample();
+    for (int i = 0; i < length; ++i)
+        layer[(size_t) i] = transient.processSample();
 
-        filter.setCutoff (std::exp2 (x));
-        filter.setResonance (resonance.getNextValue());
+    const float keyOctaves = (float) (note - 60) / 12.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (size_t) i;
+        const float dryLeft = oscLeft[k] + layer[k];
+        const float dryRight = oscRight[k] + layer[k];
+
+        float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
+        if (fa[k] != 0.0f)
+            x += fa[k] * lfo[k];
+        if (! (x == appliedCutoffLog2))
+        {
+            appliedCutoffLog2 = x;
+            filter.setCutoff (std::exp2 (x));
+        }
+        if (! (res[k] == appliedResonance))
+        {
+            appliedResonance = res[k];
+            filter.setResonance (appliedResonance);
+        }
+
         float wetLeft = dryLeft, wetRight = dryRight;
         filter.processSample (wetLeft, wetRight);
 
-        const float fm = filterEnable.getNextValue();
-        const float a = ampEnvelope.getNextSample() * velocityGain;
-        float outLeft = (dryLeft + (wetLeft - dryLeft) * fm) * a;
-        float outRight = (dryRight + (wetRight - dryRight) * fm) * a;
-
-        if (stealFadeRemaining > 0)
-        {
-            const float k = (float) stealFadeRemaining / (float) stealFadeLength;
-            outLeft += k * stealFadeLeft;
-            outRight += k * stealFadeRight;
-            --stealFadeRemaining;
-        }
-
-        lastOutputLeft = outLeft;
-        lastOutputRight = outRight;
-
-        if (right != nullptr)
-        {
-            left[s] += outLeft;
-            right[s] += outRight;
-        }
-        else if (left != nullptr)
-        {
-            left[s] += (outLeft + outRight) * 0.5f;
-        }
-
-        if (! ampEnvelope.isActive())
-        {
-            clearNoteState();
-            clearStealFade();
-            clearCurrentNote();
-            return;
-        }
+        outLeft[k] = (dryLeft + (wetLeft - dryLeft) * fm[k]) * amp[k];
+        outRight[k] = (dryRight + (wetRight - dryRight) * fm[k]) * amp[k];
     }
+
+    for (int i = 0; i < length && stealFadeRemaining > 0; ++i, --stealFadeRemaining)
+    {
+        const float k = (float) stealFadeRemaining / (float) stealFadeLength;
+        outLeft[(size_t) i] += k * stealFadeLeft;
+        outRight[(size_t) i] += k * stealFadeRight;
+    }
+
+    if (right != nullptr)
+    {
+        juce::FloatVectorOperations::add (left + startSample, outLeft.data(), length);
+        juce::FloatVectorOperations::add (right + startSample, outRight.data(), length);
+    }
+    else if (left != nullptr)
+    {
+        for (int i = 0; i < length; ++i)
+            left[startSample + i] += (outLeft[(size_t) i] + outRight[(size_t) i]) * 0.5f;
+    }
+
+    lastOutputLeft = outLeft[(size_t) length - 1];
+    lastOutputRight = outRight[(size_t) length - 1];
+
+    if (ampEnvelope.isActive())
+        return true;
+
+    clearNoteState();
+    clearStealFade();
+    clearCurrentNote();
+    return false;
 }
 } // namespace wrenfield

@@ -59,11 +59,15 @@ private:
     static constexpr float velocityScale = 0.08f;
     static constexpr int spreadUpdateInterval = 16;
 
+    static constexpr int chunkSize = 64;
+
     void setBlockRateTargets() noexcept;
-    void snapRampsToTargets() noexcept;
+    void updatePitchTargets (bool snap) noexcept;
     void clearNoteState() noexcept;
-    float readLfo (int sample) const noexcept;
+    void readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept;
     float modulatedSpread (float spreadAmount, float lfo) const noexcept;
+    // Renders and adds up to chunkSize samples; false once the note has ended inside them.
+    bool renderChunk (float* left, float* right, int startSample, int numSamples) noexcept;
 
     // Settings source
     ParameterSnapshot defaultSettings;
@@ -95,11 +99,29 @@ private:
     int lfoStart = 0;
     int lfoCount = 0;
 
+    // What the costly block-rate values were last worked out from; the same inputs give the
+    // same targets, so they are recomputed only when an input moves.
+    struct PitchInputs
+    {
+        float masterTune, osc2Octave, osc2Semitone, osc2FineTune;
+        int note;
+        bool operator== (const PitchInputs& other) const noexcept;
+    };
+    PitchInputs pitchInputs { -1.0f, 0.0f, 0.0f, 0.0f, -1 };
+    double osc1FrequencyTarget = 440.0, osc2FrequencyTarget = 440.0;
+    float osc2LevelInput = 1.0f, osc2GainTarget = 1.0f;
+    float cutoffInput = -1.0f, cutoffLog2Target = 0.0f;
+
+    // The filter's last resonance and cutoff exponent: setting an unchanged value does nothing
+    float appliedResonance = 0.0f;
+    float appliedCutoffLog2 = 0.0f;
+
     // Note state
     int spreadCountdown = 0;
     int note = 69;
     float velocityGain = 0.0f;
     float baseSpread = 0.0f;
+    bool spreadSetAtBlockRate = false; // no spread modulation during this render call
     float lastOutputLeft = 0.0f, lastOutputRight = 0.0f;
 
     // The previous note's last output, fading out after a steal
