@@ -2,6 +2,7 @@
 #include "engine/ParameterValues.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/Spectrum.h"
 #include "tests/support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,54 @@ juce::MidiBuffer cMajorChord()
     for (const int note : { 60, 64, 67 })
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
     return midi;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& buffer, int begin, int end)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = begin; i < end; ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return std::sqrt (sum / (2.0 * (end - begin)));
+}
+
+// The default sound, played the way a host plays it: an A4 that plucks and dies away.
+TEST (WrenfieldAudioProcessorTest, DefaultSoundPlucksAtConcertPitch)
+{
+    const auto processor = test::makeProcessor (44100.0, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> output (2, 32768);
+    for (int start = 0; start < 32768; start += 512)
+    {
+        auto block = test::renderBlock (*processor, 512, start == 0 ? midi : juce::MidiBuffer());
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, 512);
+    }
+
+    // The strongest line near the note, read between bins.
+    const auto magnitudes = test::windowedMagnitudes (std::vector<float> (output.getReadPointer (0),
+                                                                          output.getReadPointer (0) + 32768));
+    const double binHz = 44100.0 / 32768.0;
+    std::size_t peak = (std::size_t) (300.0 / binHz);
+    for (auto bin = peak; bin < (std::size_t) (600.0 / binHz); ++bin)
+        peak = magnitudes[bin] > magnitudes[peak] ? bin : peak;
+    const double a = magnitudes[peak - 1], b = magnitudes[peak], c = magnitudes[peak + 1];
+    const double fundamentalHz = ((double) peak + 0.5 * (a - c) / (a - 2.0 * b + c)) * binHz;
+    EXPECT_NEAR (fundamentalHz, 440.0, 1.0);
+
+    // Loudest at the start, falling window by window, silent once the decay has landed on the
+    // zero sustain (320 ms after the 3 ms attack).
+    const int window = 882;
+    for (int begin = 0; begin + 2 * window <= 12348; begin += window)
+        EXPECT_GT (rmsOf (output, begin, begin + window), rmsOf (output, begin + window, begin + 2 * window)) << begin;
+    EXPECT_EQ (output.getMagnitude (14500, 32768 - 14500), 0.0f);
+
+    const double peakDb = juce::Decibels::gainToDecibels ((double) output.getMagnitude (0, 32768), -200.0);
+    RecordProperty ("fundamentalHz", juce::String (fundamentalHz, 3).toStdString());
+    RecordProperty ("peakDbfs", juce::String (peakDb, 2).toStdString());
+    EXPECT_GT (peakDb, -40.0);
+    EXPECT_LT (peakDb, -6.0);
 }
 
 TEST (WrenfieldAudioProcessorTest, OutputGainChangeRampsLinearlyOver20Ms)
