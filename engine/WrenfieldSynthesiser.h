@@ -16,8 +16,8 @@ namespace wrenfield
 class WrenfieldSound : public juce::SynthesiserSound
 {
 public:
-    bool appliesToNote (int midiNoteNumber) override;  // 0..127
-    bool appliesToChannel (int midiChannel) override;  // 1..16
+    bool appliesToNote (int midiNoteNumber) override; // 0..127
+    bool appliesToChannel (int midiChannel) override; // 1..16
 };
 
 class WrenfieldSynthesiser : public juce::Synthesiser

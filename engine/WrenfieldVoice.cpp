@@ -40,7 +40,10 @@ float lfoPitchAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.l
 float lfoSpreadAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoSpreadAmount, -1.0f, 1.0f, 0.0f); }
 float detuneOf (const ParameterSnapshot& p) noexcept { return clean (p.unisonDetune, 0.0f, 30.0f, 4.0f); }
 float spreadOf (const ParameterSnapshot& p) noexcept { return clean (p.stereoSpread, 0.0f, 1.0f, 0.35f); }
-int unisonCopiesOf (const ParameterSnapshot& p) noexcept { return (int) roundedClean (p.unisonVoices, 1.0f, 4.0f, 2.0f); }
+int unisonCopiesOf (const ParameterSnapshot& p) noexcept
+{
+    return (int) roundedClean (p.unisonVoices, 1.0f, 4.0f, 2.0f);
+}
 
 void setEnvelopeParameters (EnvelopeGenerator& amp, EnvelopeGenerator& filter, const ParameterSnapshot& p) noexcept
 {
@@ -86,6 +89,7 @@ void WrenfieldVoice::setCurrentPlaybackSampleRate (double newRate)
     transient.prepare (rate);
     setLayerParameters (transient, p);
     filter.prepare (rate);
+    appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN(); // prepare may have limited the cutoff again
 
     const int rampLength = floorSamples (rate, rampSeconds);
     for (auto* ramp : { &osc2Level, &cutoffLog2, &resonance, &keyTracking, &envelopeAmount, &lfoFilterAmount,

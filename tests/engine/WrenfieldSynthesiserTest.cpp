@@ -45,7 +45,8 @@ TEST (WrenfieldSynthesiserTest, NoteOnSoundsFromItsOwnSample)
         SCOPED_TRACE (k);
         test::SynthesiserRig rig;
         makeQuickAttack (rig.snapshot);
-        const auto out = rig.render (200, test::midiOf ({ { MidiMessage::noteOn (1, 60, (juce::uint8) 100), k } }), 200);
+        const auto noteOn = test::midiOf ({ { MidiMessage::noteOn (1, 60, (juce::uint8) 100), k } });
+        const auto out = rig.render (200, noteOn, 200);
         for (int i = 0; i < k; ++i)
             ASSERT_EQ (out.getSample (0, i), 0.0f) << i;
         EXPECT_NE (out.getSample (0, k), 0.0f);

@@ -338,7 +338,9 @@ void runScript (double rate, int numChannels, const std::vector<Step>& script, u
 std::vector<Step> makeScript (unsigned seed)
 {
     std::mt19937 generator (seed);
-    const auto chunk = [&generator] { return generator() % 5 == 0 ? 1 + (int) (generator() % 200) : 1 + (int) (generator() % 64); };
+    // Mostly the synthesiser's chunks, now and then a longer stretch.
+    const auto chunk = [&generator]
+    { return generator() % 5 == 0 ? 1 + (int) (generator() % 200) : 1 + (int) (generator() % 64); };
 
     std::vector<Step> script;
     const auto add = [&] (int count, std::function<void (ParameterSnapshot&)> change = {}, int noteOn = -1,
