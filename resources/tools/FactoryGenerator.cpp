@@ -5,6 +5,7 @@
 #include "library/LegacyPresets.h"
 #include "library/PresetCodec.h"
 #include "resources/tools/FactoryAudition.h"
+#include "resources/tools/FactoryChecks.h"
 #include "resources/tools/FactoryDesign.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -35,17 +36,10 @@ const std::array<const char*, numFactoryCategories> slotNumbers { {
     "001-007 010-012 014-016 018-020",
 } };
 
-// Levelling: the loudest 400 ms of the chord aims here, with the peak kept inside the window.
-constexpr double targetLoudnessDb = -24.0;
-constexpr double lowestPeakDb = -12.0;
-constexpr double highestPeakDb = -1.0;
-constexpr double peakMarginDb = 0.5;   // room for the 0.1 dB rounding of the gain
 constexpr double silenceDb = -90.0;
 
-// Distinctness: no two sounds may share a label, and within a category a preset must differ
-// from every other by several real moves, not one nudged knob.
-constexpr float sameSoundTolerance = 1e-5f;
-constexpr float audibleMove = 0.05f;
+// Within a category a preset must differ from every other by several real moves, not one nudged
+// knob, and no two presets may sound alike by spectrum.
 constexpr int minimumAudibleMoves = 4;
 constexpr double minimumSoundDistanceDb = 2.0;
 
@@ -96,39 +90,6 @@ juce::StringArray expectedNames (int category)
     return names;
 }
 
-float normalisedDistance (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a,
-                          const ParameterValues& b, std::size_t index)
-{
-    const auto* parameter = state.getParameter (parameterIds[index]);
-    return std::abs (parameter->convertTo0to1 (a[index]) - parameter->convertTo0to1 (b[index]));
-}
-
-bool sameSound (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a, const ParameterValues& b)
-{
-    for (std::size_t i = 0; i < (std::size_t) numParameters; ++i)
-        if (normalisedDistance (state, a, b, i) > sameSoundTolerance)
-            return false;
-    return true;
-}
-
-// Parameters (the output level aside) that differ by at least an audible share of their travel.
-int audibleMoves (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a, const ParameterValues& b)
-{
-    int moves = 0;
-    for (std::size_t i = 1; i < (std::size_t) numParameters; ++i)
-        if (normalisedDistance (state, a, b, i) >= audibleMove)
-            ++moves;
-    return moves;
-}
-
-bool matchesLegacyRow (const ParameterValues& values, const ParameterValues& row)
-{
-    for (std::size_t i = 0; i < (std::size_t) numParameters; ++i)
-        if (std::abs (values[i] - row[i]) > legacyMatchTolerances[i])
-            return false;
-    return true;
-}
-
 juce::uint32 resourceHash (const juce::String& resourceName)
 {
     juce::uint32 hash = 0;
@@ -173,15 +134,6 @@ bool checkNames (const std::vector<PresetDesign>& presets, juce::String& error)
     return false;
 }
 
-// The gain that brings the chord's loudness to the target while the peak stays in its window.
-double levellingGainDb (const AuditionResult& audition)
-{
-    double gain = targetLoudnessDb - audition.loudnessDb;
-    gain = std::min (gain, highestPeakDb - peakMarginDb - audition.peakDb);
-    gain = std::max (gain, lowestPeakDb + peakMarginDb - audition.peakDb);
-    return juce::jlimit (-60.0, 6.0, std::round (gain * 10.0) / 10.0);
-}
-
 // Levels the sound from a render at unity gain, then renders the shipped values again: that
 // second render is the check that counts, exactly as a user would hear the preset.
 void auditionAndLevel (const juce::AudioProcessorValueTreeState& state, Candidate& candidate, juce::StringArray& problems)
@@ -191,7 +143,7 @@ void auditionAndLevel (const juce::AudioProcessorValueTreeState& state, Candidat
     gain = 0.0f;
     const auto unity = auditionSound (values);
     if (unity.finite && unity.peakDb >= silenceDb)
-        gain = (float) levellingGainDb (unity);
+        gain = (float) levellingGainDb (unity.loudnessDb, unity.peakDb);
     if (! canonicalizeParameterValues (state, values))
         problems.add (candidate.design.name + ": values are not canonical");
     candidate.gainDb = gain;
@@ -215,10 +167,10 @@ void checkDistinct (const juce::AudioProcessorValueTreeState& state, const std::
     for (const auto& candidate : candidates)
     {
         const auto& values = candidate.design.values;
-        if (sameSound (state, values, defaults))
+        if (isSameSound (state, values, defaults))
             problems.add (candidate.design.name + " equals the default sound, which must keep its legacy name");
         for (const auto& legacy : legacyFactoryPresets)
-            if (sameSound (state, values, legacy.values) || matchesLegacyRow (values, legacy.values))
+            if (isSameSound (state, values, legacy.values) || matchesLegacyPreset (values, legacy.values))
                 problems.add (candidate.design.name + " equals the legacy preset " + juce::String (legacy.name));
     }
 
@@ -229,10 +181,10 @@ void checkDistinct (const juce::AudioProcessorValueTreeState& state, const std::
             const auto& a = candidates[i];
             const auto& b = candidates[j];
             const auto pair = a.design.name + " and " + b.design.name;
-            if (sameSound (state, a.design.values, b.design.values))
+            if (isSameSound (state, a.design.values, b.design.values))
                 problems.add (pair + " are the same sound");
             else if (a.design.categoryIndex == b.design.categoryIndex
-                     && audibleMoves (state, a.design.values, b.design.values) < minimumAudibleMoves)
+                     && countAudibleMoves (state, a.design.values, b.design.values) < minimumAudibleMoves)
                 problems.add (pair + " differ in fewer than " + juce::String (minimumAudibleMoves) + " parameters by "
                               + juce::String (audibleMove * 100.0f, 0) + " % of their travel");
 
@@ -367,7 +319,7 @@ bool runLoader (const juce::AudioProcessorValueTreeState& state, const std::vect
     for (std::size_t i = 0; i < candidates.size(); ++i)
     {
         const auto& entry = library.entries[i];
-        if (entry.name != candidates[i].design.name || ! sameSound (state, entry.values, candidates[i].design.values))
+        if (entry.name != candidates[i].design.name || ! isSameSound (state, entry.values, candidates[i].design.values))
         {
             error = "The loader reads " + entry.name + " differently from how it was generated";
             return false;
@@ -406,7 +358,7 @@ void addReport (const juce::AudioProcessorValueTreeState& state, const std::vect
             }
             if (candidates[j].design.categoryIndex == c.design.categoryIndex)
             {
-                const int m = audibleMoves (state, c.design.values, candidates[j].design.values);
+                const int m = countAudibleMoves (state, c.design.values, candidates[j].design.values);
                 if (m < moves)
                     moves = m;
                 if (m < fewestMoves)
