@@ -84,4 +84,55 @@ TEST_F (LegacyPresetsTest, ToleranceEdges)
         EXPECT_EQ (findMatchingLegacyPreset (state), c.expected);
     }
 }
+
+// A parameter state that lacks one id; every other id is a continuous float over its range.
+struct PartialState : juce::AudioProcessor
+{
+    explicit PartialState (ParameterIndex missing) : state (*this, nullptr, "WrenfieldState", makeLayout (missing)) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (ParameterIndex missing)
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        for (std::size_t i = 0; i < (std::size_t) numParameters; ++i)
+            if (i != toIndex (missing))
+                layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterIds[i], 1 }, parameterIds[i],
+                                                                         juce::NormalisableRange<float> (parameterSpecs[i].minimum, parameterSpecs[i].maximum),
+                                                                         parameterSpecs[i].defaultValue));
+        return layout;
+    }
+
+    const juce::String getName() const override { return "PartialState"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
+
+TEST (LegacyPresetsPartialStateTest, AMissingParameterReadsAsZero)
+{
+    // lfoSync is 0 in every row, so its absence changes nothing; masterTune is never 0.
+    const std::pair<ParameterIndex, int> cases[] = { { ParameterIndex::lfoSync, 2 }, { ParameterIndex::masterTune, -1 } };
+    for (const auto& [missing, expected] : cases)
+    {
+        SCOPED_TRACE (parameterIds[toIndex (missing)]);
+        PartialState partial (missing);
+        applyLegacyPreset (partial.state, 2);
+        EXPECT_EQ (partial.state.getParameter (parameterIds[toIndex (missing)]), nullptr);
+        EXPECT_EQ (findMatchingLegacyPreset (partial.state), expected);
+    }
+}
 } // namespace
