@@ -186,9 +186,11 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, SaveOverwriteAndDeleteUserPresets)
     const auto file = info.file;
     EXPECT_TRUE (file.existsAsFile());
 
-    // Overwriting the current preset writes its own file, whatever name is typed.
+    // Overwriting the current preset writes its own file, whatever name is typed; like every
+    // overwrite it needs overwriteExisting, or the existing file is kept.
     juce::String error;
-    EXPECT_EQ (processor->saveUserPreset ("Renamed", "Tester", false, true, error), 0) << error;
+    EXPECT_EQ (processor->saveUserPreset ("Renamed", "Tester", false, true, error), 1);
+    EXPECT_EQ (processor->saveUserPreset ("Renamed", "Tester", true, true, error), 0) << error;
     info = processor->getCurrentPresetInfo();
     EXPECT_EQ (info.name, "Renamed");
     EXPECT_EQ (info.file, file);
@@ -197,7 +199,7 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, SaveOverwriteAndDeleteUserPresets)
     // Once the sound has moved away it is no longer that preset, so there is nothing to overwrite.
     turn ("filterCutoff", 444.0f);
     EXPECT_EQ (label(), "Custom");
-    EXPECT_EQ (processor->saveUserPreset ("Renamed", "Tester", false, true, error), 3);
+    EXPECT_EQ (processor->saveUserPreset ("Renamed", "Tester", true, true, error), 3);
     EXPECT_EQ (error, "The current sound is not an editable User preset.");
 
     // A new save onto an existing file is refused unless asked to overwrite it.
