@@ -74,10 +74,13 @@ void WrenfieldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     applyOutputGainAndMeasurePeaks (buffer);
 }
 
-void WrenfieldAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void WrenfieldAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
     outputPeakMeter.reset();
+
+    // A note released while bypassed must not sound on forever once the host un-bypasses.
+    synthesiser.applyReleasesWhileBypassed (midi);
 }
 
 void WrenfieldAudioProcessor::updateHostTempo() noexcept

@@ -14,9 +14,9 @@ namespace
 {
 constexpr int blockSize = 256;
 constexpr double onsetSeconds = 0.1;   // the rack settles from the preset load before the chord
-constexpr double holdSeconds = 0.5;
 constexpr int chordNotes[] = { 48, 55, 60, 63 };   // C minor, open voicing around middle C
-constexpr juce::uint8 chordVelocity = 100;
+// The hardest touch, so the level check also guards the headroom of the loudest playing.
+constexpr juce::uint8 chordVelocity = 127;
 
 constexpr int centroidFftOrder = 14;   // 16384 samples, 0.37 s
 constexpr int bandFftOrder = 12;
@@ -25,7 +25,7 @@ constexpr double highestBandHz = 16000.0;
 constexpr double decayDropDb = 30.0;
 
 // Attack, body and tail of the chord, in seconds after its onset.
-constexpr double segmentEdges[auditionSegments + 1] = { 0.0, 0.1, 0.6, 2.5 };
+constexpr double segmentEdges[auditionSegments + 1] = { 0.0, 0.1, 0.6, 3.0 };
 
 double toDb (double power) { return power > 1e-30 ? 10.0 * std::log10 (power) : -300.0; }
 
@@ -44,7 +44,7 @@ Render renderChord (const ParameterValues& values)
 
     const int total = (int) (auditionSampleRate * auditionSeconds);
     const int onset = (int) (auditionSampleRate * onsetSeconds);
-    const int release = onset + (int) (auditionSampleRate * holdSeconds);
+    const int release = onset + (int) (auditionSampleRate * auditionHoldSeconds);
 
     Render render;
     render.left.reserve ((std::size_t) total);
@@ -79,8 +79,8 @@ std::vector<float> hann (int size)
     return window;
 }
 
-// Power spectrum (bins 0 .. size / 2) of the mid signal averaged over frames in [begin, end).
-std::vector<double> averagePower (const Render& render, int begin, int end, int order)
+// Power spectrum (bins 0 .. size / 2) of the mid or the side signal averaged over frames in [begin, end).
+std::vector<double> averagePower (const Render& render, int begin, int end, int order, bool side = false)
 {
     const int size = 1 << order;
     juce::dsp::FFT fft (order);
@@ -96,7 +96,8 @@ std::vector<double> averagePower (const Render& render, int begin, int end, int 
         for (int i = 0; i < size && start + i < (int) render.left.size(); ++i)
         {
             const auto at = (std::size_t) (start + i);
-            frame[(std::size_t) i] = 0.5f * (render.left[at] + render.right[at]) * window[(std::size_t) i];
+            const float sample = side ? render.left[at] - render.right[at] : render.left[at] + render.right[at];
+            frame[(std::size_t) i] = 0.5f * sample * window[(std::size_t) i];
         }
         fft.performFrequencyOnlyForwardTransform (frame.data(), true);
         for (std::size_t bin = 0; bin < power.size(); ++bin)
@@ -165,6 +166,12 @@ AuditionResult auditionSound (const ParameterValues& values)
             lastAbove = i;
     result.decaySeconds = (double) (lastAbove + 1 - peakFrame) * 0.01;
 
+    const auto releaseFrame = (std::size_t) ((onsetSeconds + auditionHoldSeconds) / 0.01);
+    double held = 0.0;
+    for (std::size_t i = releaseFrame - 10; i < releaseFrame && i < frames.size(); ++i)
+        held += frames[i] / 10.0;
+    result.heldDb = toDb (held) - toDb (frames[peakFrame]);
+
     const auto spectrum = averagePower (render, onset, onset + (1 << centroidFftOrder), centroidFftOrder);
     double weighted = 0.0, magnitudeSum = 0.0;
     for (std::size_t bin = 1; bin < spectrum.size(); ++bin)
@@ -178,11 +185,15 @@ AuditionResult auditionSound (const ParameterValues& values)
     // Band levels relative to the loudest window, so the fingerprint ignores the output level.
     const double binHz = rate / (double) (1 << bandFftOrder);
     const double reference = loudest * (double) (1 << bandFftOrder);
-    for (int segment = 0; segment < auditionSegments; ++segment)
+    // The mid signal of the attack, the body and the tail, then the side signal of body and tail.
+    for (int row = 0; row < auditionFingerprintRows; ++row)
     {
+        const bool side = row == auditionSegments;
+        const int segment = side ? 1 : row;
+        const int last = side ? auditionSegments : segment + 1;
         const int begin = onset + (int) (rate * segmentEdges[segment]);
-        const int end = std::min ((int) total, onset + (int) (rate * segmentEdges[segment + 1]));
-        const auto power = averagePower (render, begin, end, bandFftOrder);
+        const int end = std::min ((int) total, onset + (int) (rate * segmentEdges[last]));
+        const auto power = averagePower (render, begin, end, bandFftOrder, side);
         for (int band = 0; band < auditionBands; ++band)
         {
             const double low = lowestBandHz * std::pow (highestBandHz / lowestBandHz, (double) band / auditionBands);
@@ -191,7 +202,7 @@ AuditionResult auditionSound (const ParameterValues& values)
             for (auto bin = (std::size_t) std::ceil (low / binHz); (double) bin * binHz < high && bin < power.size(); ++bin)
                 sum += power[bin];
             const double level = reference > 0.0 ? toDb (sum / reference) : -80.0;
-            result.fingerprint[(std::size_t) (segment * auditionBands + band)] = (float) juce::jlimit (-80.0, 20.0, level);
+            result.fingerprint[(std::size_t) (row * auditionBands + band)] = (float) juce::jlimit (-80.0, 20.0, level);
         }
     }
     return result;

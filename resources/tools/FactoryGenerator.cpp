@@ -5,6 +5,7 @@
 #include "library/LegacyPresets.h"
 #include "library/PresetCodec.h"
 #include "resources/tools/FactoryAudition.h"
+#include "resources/tools/FactoryChecks.h"
 #include "resources/tools/FactoryDesign.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -35,19 +36,12 @@ const std::array<const char*, numFactoryCategories> slotNumbers { {
     "001-007 010-012 014-016 018-020",
 } };
 
-// Levelling: the loudest 400 ms of the chord aims here, with the peak kept inside the window.
-constexpr double targetLoudnessDb = -21.0;
-constexpr double lowestPeakDb = -12.0;
-constexpr double highestPeakDb = -1.0;
-constexpr double peakMarginDb = 0.5;   // room for the 0.1 dB rounding of the gain
 constexpr double silenceDb = -90.0;
 
-// Distinctness: no two sounds may share a label, and within a category a preset must differ
-// from every other by several real moves, not one nudged knob.
-constexpr float sameSoundTolerance = 1e-5f;
-constexpr float audibleMove = 0.05f;
+// Within a category a preset must differ from every other by several real moves, not one nudged
+// knob, and no two presets may sound alike by spectrum.
 constexpr int minimumAudibleMoves = 4;
-constexpr double minimumSoundDistanceDb = 1.0;
+constexpr double minimumSoundDistanceDb = 2.0;
 
 // What each category's name promises, by the numbers of the audition (NaN: no bound).
 struct CategoryCharacter
@@ -58,14 +52,14 @@ struct CategoryCharacter
 constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
 const std::array<CategoryCharacter, numFactoryCategories> characters { {
-    { none, none, none, none, none },   // deep
-    { none, none, none, none, none },   // warm
-    { none, none, none, none, none },   // bright
-    { none, none, none, none, none },   // emotional
-    { none, none, none, none, none },   // atmospheric
-    { none, none, none, none, none },   // arp
-    { none, none, none, none, none },   // poly
-    { none, none, none, none, none },   // experimental
+    { none, 450.0, none, 2.5, none },     // Low Strums: dark, and the strum dies away
+    { none, 700.0, none, none, none },    // Warm & Soft: nothing harsh
+    { 750.0, none, none, none, none },    // Bright & Present: open and cutting
+    { none, none, 1.0, none, none },      // Emotional: the note lingers
+    { none, none, 1.5, none, 0.3 },       // Atmospheric: long and wide
+    { none, none, none, 1.0, none },      // Arp & Sequence: short, echoes included
+    { none, none, none, none, none },     // Chord & Poly
+    { none, none, none, none, none },     // Experimental
 } };
 
 struct Candidate
@@ -96,39 +90,6 @@ juce::StringArray expectedNames (int category)
     return names;
 }
 
-float normalisedDistance (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a,
-                          const ParameterValues& b, std::size_t index)
-{
-    const auto* parameter = state.getParameter (parameterIds[index]);
-    return std::abs (parameter->convertTo0to1 (a[index]) - parameter->convertTo0to1 (b[index]));
-}
-
-bool sameSound (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a, const ParameterValues& b)
-{
-    for (std::size_t i = 0; i < (std::size_t) numParameters; ++i)
-        if (normalisedDistance (state, a, b, i) > sameSoundTolerance)
-            return false;
-    return true;
-}
-
-// Parameters (the output level aside) that differ by at least an audible share of their travel.
-int audibleMoves (const juce::AudioProcessorValueTreeState& state, const ParameterValues& a, const ParameterValues& b)
-{
-    int moves = 0;
-    for (std::size_t i = 1; i < (std::size_t) numParameters; ++i)
-        if (normalisedDistance (state, a, b, i) >= audibleMove)
-            ++moves;
-    return moves;
-}
-
-bool matchesLegacyRow (const ParameterValues& values, const ParameterValues& row)
-{
-    for (std::size_t i = 0; i < (std::size_t) numParameters; ++i)
-        if (std::abs (values[i] - row[i]) > legacyMatchTolerances[i])
-            return false;
-    return true;
-}
-
 juce::uint32 resourceHash (const juce::String& resourceName)
 {
     juce::uint32 hash = 0;
@@ -139,7 +100,9 @@ juce::uint32 resourceHash (const juce::String& resourceName)
 
 juce::String fixed (double value, int decimals, int width)
 {
-    return juce::String (value, decimals).paddedLeft (' ', width);
+    // The framework reads 0 decimal places as "as many as needed".
+    const auto text = decimals == 0 ? juce::String (juce::roundToInt (value)) : juce::String (value, decimals);
+    return text.paddedLeft (' ', width);
 }
 
 double median (std::vector<double> values)
@@ -171,67 +134,44 @@ bool checkNames (const std::vector<PresetDesign>& presets, juce::String& error)
     return false;
 }
 
-// The gain that brings the chord's loudness to the target while the peak stays in its window.
-double levellingGainDb (const AuditionResult& audition)
-{
-    double gain = targetLoudnessDb - audition.loudnessDb;
-    gain = std::min (gain, highestPeakDb - peakMarginDb - audition.peakDb);
-    gain = std::max (gain, lowestPeakDb + peakMarginDb - audition.peakDb);
-    return juce::jlimit (-60.0, 6.0, std::round (gain * 10.0) / 10.0);
-}
-
-bool auditionAndLevel (const juce::AudioProcessorValueTreeState& state, Candidate& candidate, juce::String& error)
+// Levels the sound from a render at unity gain, then renders the shipped values again: that
+// second render is the check that counts, exactly as a user would hear the preset.
+void auditionAndLevel (const juce::AudioProcessorValueTreeState& state, Candidate& candidate, juce::StringArray& problems)
 {
     auto& values = candidate.design.values;
     auto& gain = values[toIndex (ParameterIndex::outputGain)];
     gain = 0.0f;
     const auto unity = auditionSound (values);
-    if (! unity.finite || unity.peakDb < silenceDb)
-    {
-        error = candidate.design.name + ": the chord renders " + (unity.finite ? "silent" : "non-finite samples");
-        return false;
-    }
-
-    gain = (float) levellingGainDb (unity);
+    if (unity.finite && unity.peakDb >= silenceDb)
+        gain = (float) levellingGainDb (unity.loudnessDb, unity.peakDb);
     if (! canonicalizeParameterValues (state, values))
-    {
-        error = candidate.design.name + ": values are not canonical";
-        return false;
-    }
+        problems.add (candidate.design.name + ": values are not canonical");
     candidate.gainDb = gain;
 
-    // The check that counts: the shipped values rendered again, exactly as a user would hear them.
     candidate.audition = auditionSound (values);
     const auto& heard = candidate.audition;
-    if (! heard.finite || heard.peakDb < lowestPeakDb || heard.peakDb > highestPeakDb)
-    {
-        error = candidate.design.name + ": the levelled chord peaks at " + juce::String (heard.peakDb, 2)
-                + " dBFS, outside " + juce::String (lowestPeakDb) + ".." + juce::String (highestPeakDb);
-        return false;
-    }
-    return true;
+    if (! heard.finite)
+        problems.add (candidate.design.name + ": the chord renders non-finite samples");
+    else if (heard.peakDb < silenceDb)
+        problems.add (candidate.design.name + ": the chord renders silent");
+    else if (heard.peakDb < lowestPeakDb || heard.peakDb > highestPeakDb)
+        problems.add (candidate.design.name + ": the levelled chord peaks at " + juce::String (heard.peakDb, 2) + " dBFS (gain "
+                      + juce::String (candidate.gainDb, 1) + " dB), outside " + juce::String (lowestPeakDb, 0) + ".."
+                      + juce::String (highestPeakDb, 0));
 }
 
-bool checkDistinct (const juce::AudioProcessorValueTreeState& state, const std::vector<Candidate>& candidates,
-                    juce::String& error)
+void checkDistinct (const juce::AudioProcessorValueTreeState& state, const std::vector<Candidate>& candidates,
+                    juce::StringArray& problems)
 {
     const auto defaults = readDefaultParameterValues (state);
     for (const auto& candidate : candidates)
     {
         const auto& values = candidate.design.values;
-        if (sameSound (state, values, defaults))
-        {
-            error = candidate.design.name + " equals the default sound, which must keep its legacy name";
-            return false;
-        }
+        if (isSameSound (state, values, defaults))
+            problems.add (candidate.design.name + " equals the default sound, which must keep its legacy name");
         for (const auto& legacy : legacyFactoryPresets)
-        {
-            if (sameSound (state, values, legacy.values) || matchesLegacyRow (values, legacy.values))
-            {
-                error = candidate.design.name + " equals the legacy preset " + juce::String (legacy.name);
-                return false;
-            }
-        }
+            if (isSameSound (state, values, legacy.values) || matchesLegacyPreset (values, legacy.values))
+                problems.add (candidate.design.name + " equals the legacy preset " + juce::String (legacy.name));
     }
 
     for (std::size_t i = 0; i < candidates.size(); ++i)
@@ -240,31 +180,22 @@ bool checkDistinct (const juce::AudioProcessorValueTreeState& state, const std::
         {
             const auto& a = candidates[i];
             const auto& b = candidates[j];
-            if (sameSound (state, a.design.values, b.design.values))
-            {
-                error = a.design.name + " and " + b.design.name + " are the same sound";
-                return false;
-            }
-            if (a.design.categoryIndex == b.design.categoryIndex
-                && audibleMoves (state, a.design.values, b.design.values) < minimumAudibleMoves)
-            {
-                error = a.design.name + " and " + b.design.name + " differ in fewer than "
-                        + juce::String (minimumAudibleMoves) + " parameters by " + juce::String (audibleMove * 100.0f)
-                        + " % of their travel";
-                return false;
-            }
-            if (fingerprintDistance (a.audition, b.audition) < minimumSoundDistanceDb)
-            {
-                error = a.design.name + " and " + b.design.name + " sound too much alike: spectral distance "
-                        + juce::String (fingerprintDistance (a.audition, b.audition), 2) + " dB";
-                return false;
-            }
+            const auto pair = a.design.name + " and " + b.design.name;
+            if (isSameSound (state, a.design.values, b.design.values))
+                problems.add (pair + " are the same sound");
+            else if (a.design.categoryIndex == b.design.categoryIndex
+                     && countAudibleMoves (state, a.design.values, b.design.values) < minimumAudibleMoves)
+                problems.add (pair + " differ in fewer than " + juce::String (minimumAudibleMoves) + " parameters by "
+                              + juce::String (audibleMove * 100.0f, 0) + " % of their travel");
+
+            const double distance = fingerprintDistance (a.audition, b.audition);
+            if (distance < minimumSoundDistanceDb)
+                problems.add (pair + " sound too much alike: spectral distance " + juce::String (distance, 2) + " dB");
         }
     }
-    return true;
 }
 
-bool checkCharacter (const Candidate& candidate, juce::String& error)
+void checkCharacter (const Candidate& candidate, juce::StringArray& problems)
 {
     const auto& bounds = characters[(std::size_t) candidate.design.categoryIndex];
     const auto& heard = candidate.audition;
@@ -272,20 +203,18 @@ bool checkCharacter (const Candidate& candidate, juce::String& error)
     {
         return (! std::isnan (low) && value < low) || (! std::isnan (high) && value > high);
     };
+    const auto complain = [&] (const juce::String& what)
+    {
+        problems.add (candidate.design.name + " does not sound like "
+                      + factoryCategories[(std::size_t) candidate.design.categoryIndex].folderName + ": " + what);
+    };
 
-    juce::String broken;
     if (outside (heard.centroidHz, bounds.minCentroidHz, bounds.maxCentroidHz))
-        broken = "spectral centroid " + juce::String (heard.centroidHz, 0) + " Hz";
-    else if (outside (heard.decaySeconds, bounds.minDecaySeconds, bounds.maxDecaySeconds))
-        broken = "decay " + juce::String (heard.decaySeconds, 2) + " s";
-    else if (outside (heard.width, bounds.minWidth, none))
-        broken = "stereo width " + juce::String (heard.width, 2);
-
-    if (broken.isEmpty())
-        return true;
-    error = candidate.design.name + " does not sound like " + factoryCategories[(std::size_t) candidate.design.categoryIndex].folderName
-            + ": " + broken;
-    return false;
+        complain ("spectral centroid " + juce::String (heard.centroidHz, 0) + " Hz");
+    if (outside (heard.decaySeconds, bounds.minDecaySeconds, bounds.maxDecaySeconds))
+        complain ("decay " + juce::String (heard.decaySeconds, 2) + " s");
+    if (outside (heard.width, bounds.minWidth, none))
+        complain ("stereo width " + juce::String (heard.width, 2));
 }
 
 juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> properties)
@@ -390,7 +319,7 @@ bool runLoader (const juce::AudioProcessorValueTreeState& state, const std::vect
     for (std::size_t i = 0; i < candidates.size(); ++i)
     {
         const auto& entry = library.entries[i];
-        if (entry.name != candidates[i].design.name || ! sameSound (state, entry.values, candidates[i].design.values))
+        if (entry.name != candidates[i].design.name || ! isSameSound (state, entry.values, candidates[i].design.values))
         {
             error = "The loader reads " + entry.name + " differently from how it was generated";
             return false;
@@ -402,8 +331,9 @@ bool runLoader (const juce::AudioProcessorValueTreeState& state, const std::vect
 void addReport (const juce::AudioProcessorValueTreeState& state, const std::vector<Candidate>& candidates,
                 juce::StringArray& report)
 {
-    report.add ("Factory presets by the numbers (chord C3 G3 C4 Eb4, velocity 100, held 0.5 s, 44.1 kHz)");
-    report.add ("name        peak dBFS  loud dB  gain dB  centroid Hz  decay s  width  nearest sound (dB)   moves");
+    report.add ("Factory presets by the numbers (chord C3 G3 C4 Eb4, velocity 127, held "
+                + juce::String (auditionHoldSeconds, 1) + " s, " + juce::String (auditionSeconds, 0) + " s at 44.1 kHz)");
+    report.add ("name        peak dBFS  loud dB  gain dB  centroid Hz  decay s  held dB  width  nearest sound (dB)   moves");
     std::vector<double> loudness, peaks;
     double smallestSound = 1e9;
     juce::String smallestSoundPair;
@@ -428,7 +358,7 @@ void addReport (const juce::AudioProcessorValueTreeState& state, const std::vect
             }
             if (candidates[j].design.categoryIndex == c.design.categoryIndex)
             {
-                const int m = audibleMoves (state, c.design.values, candidates[j].design.values);
+                const int m = countAudibleMoves (state, c.design.values, candidates[j].design.values);
                 if (m < moves)
                     moves = m;
                 if (m < fewestMoves)
@@ -450,28 +380,30 @@ void addReport (const juce::AudioProcessorValueTreeState& state, const std::vect
         report.add (c.design.name.paddedRight (' ', 10) + fixed (c.audition.peakDb, 1, 11) + fixed (c.audition.loudnessDb, 1, 9)
                     + fixed (c.gainDb, 1, 9) + fixed (c.audition.centroidHz, 0, 13)
                     + (capped ? juce::String (">") : juce::String (" ")) + fixed (c.audition.decaySeconds, 2, 7)
-                    + fixed (c.audition.width, 2, 7) + "  " + nearestName.paddedRight (' ', 10) + fixed (nearest, 1, 6)
+                    + fixed (std::max (-99.0, c.audition.heldDb), 1, 9) + fixed (c.audition.width, 2, 7) + "  " + nearestName.paddedRight (' ', 10) + fixed (nearest, 1, 6)
                     + juce::String (moves).paddedLeft (' ', 11));
     }
 
     report.add ({});
-    report.add ("category            median centroid Hz  median decay s  median width  loudness dB");
+    report.add ("category            median centroid Hz  median decay s  median held dB  median width  loudness dB");
     for (int category = 0; category < numFactoryCategories; ++category)
     {
-        std::vector<double> centroids, decays, widths, levels;
+        std::vector<double> centroids, decays, helds, widths, levels;
         for (const auto& c : candidates)
         {
             if (c.design.categoryIndex != category)
                 continue;
             centroids.push_back (c.audition.centroidHz);
             decays.push_back (c.audition.decaySeconds);
+            helds.push_back (std::max (-99.0, c.audition.heldDb));
             widths.push_back (c.audition.width);
             levels.push_back (c.audition.loudnessDb);
         }
         const auto [lowest, highest] = std::minmax_element (levels.begin(), levels.end());
         report.add (juce::String (factoryCategories[(std::size_t) category].folderName).paddedRight (' ', 18)
-                    + fixed (median (centroids), 0, 20) + fixed (median (decays), 2, 16) + fixed (median (widths), 2, 14)
-                    + "  " + juce::String (*lowest, 1) + " .. " + juce::String (*highest, 1));
+                    + fixed (median (centroids), 0, 20) + fixed (median (decays), 2, 16) + fixed (median (helds), 1, 16)
+                    + fixed (median (widths), 2, 14)
+                    + "  " + fixed (*lowest, 1, 0) + " .. " + fixed (*highest, 1, 0));
     }
 
     const auto [quietest, loudest] = std::minmax_element (loudness.begin(), loudness.end());
@@ -499,20 +431,24 @@ bool generateFactoryLibrary (const juce::String& designText, GeneratedFactoryLib
     if (! parseFactoryDesign (state, designText, design, error) || ! checkNames (design.presets, error))
         return false;
 
+    // Every check runs to the end, so one run lists every problem of the table.
+    juce::StringArray problems;
     std::vector<Candidate> candidates;
     for (const auto& preset : design.presets)
     {
-        Candidate candidate { preset, {}, 0.0 };
-        if (! auditionAndLevel (state, candidate, error))
-            return false;
-        candidates.push_back (candidate);
+        candidates.push_back ({ preset, {}, 0.0 });
+        auditionAndLevel (state, candidates.back(), problems);
     }
-
-    if (! checkDistinct (state, candidates, error))
-        return false;
+    checkDistinct (state, candidates, problems);
     for (const auto& candidate : candidates)
-        if (! checkCharacter (candidate, error))
-            return false;
+        checkCharacter (candidate, problems);
+
+    addReport (state, candidates, result.report);
+    if (! problems.isEmpty())
+    {
+        error = problems.joinIntoString ("\n");
+        return false;
+    }
 
     std::vector<juce::String> presetTexts;
     std::map<juce::String, juce::String> files;
@@ -543,7 +479,6 @@ bool generateFactoryLibrary (const juce::String& designText, GeneratedFactoryLib
     result.files.emplace_back ("catalog.json", catalogue);
     for (std::size_t i = 0; i < candidates.size(); ++i)
         result.files.emplace_back (candidates[i].design.name + ".wrenfieldpreset", presetTexts[i]);
-    addReport (state, candidates, result.report);
     return true;
 }
 

@@ -30,14 +30,17 @@ int main (int argc, char** argv)
 
     wrenfield::GeneratedFactoryLibrary library;
     juce::String error;
-    if (! wrenfield::generateFactoryLibrary (designBytes.toString(), library, error)
-        || ! wrenfield::writeFactoryLibrary (library, folder, error))
+    const bool generated = wrenfield::generateFactoryLibrary (designBytes.toString(), library, error);
+    if (! library.report.isEmpty())
+        std::cout << library.report.joinIntoString ("\n") << "\n";
+
+    // Nothing is written unless every check passed.
+    if (! generated || ! wrenfield::writeFactoryLibrary (library, folder, error))
     {
         std::cerr << error << "\n";
         return 1;
     }
 
-    std::cout << library.report.joinIntoString ("\n") << "\nWrote " << library.files.size() << " files to "
-              << folder.getFullPathName() << "\n";
+    std::cout << "Wrote " << library.files.size() << " files to " << folder.getFullPathName() << "\n";
     return 0;
 }

@@ -2,9 +2,12 @@
 #include "engine/ParameterValues.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/Spectrum.h"
 #include "tests/support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -201,5 +204,176 @@ TEST (WrenfieldAudioProcessorTest, ProcessBlockAllocatesNothing)
         EXPECT_EQ (counter.getCount(), 0u) << "block " << i;
     }
     processor->setPlayHead (nullptr);
+
+    // Stealing, all-notes-off, all-sound-off and releases while bypassed allocate nothing either.
+    midi.clear();
+    for (int i = 0; i < 24; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, (juce::uint8) 90), i * 3);
+    midi.addEvent (juce::MidiMessage::allNotesOff (2), 200);
+    midi.addEvent (juce::MidiMessage::allSoundOff (3), 300);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 40), 400);
+    {
+        const test::ScopedAllocationCounter counter;
+        processor->processBlock (buffer, midi);
+        processor->processBlockBypassed (buffer, midi);
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
+}
+
+juce::MidiBuffer cMajorChord()
+{
+    juce::MidiBuffer midi;
+    for (const int note : { 60, 64, 67 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    return midi;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& buffer, int begin, int end)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = begin; i < end; ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return std::sqrt (sum / (2.0 * (end - begin)));
+}
+
+// The default sound, played the way a host plays it: an A4 that plucks and dies away.
+TEST (WrenfieldAudioProcessorTest, DefaultSoundPlucksAtConcertPitch)
+{
+    const auto processor = test::makeProcessor (44100.0, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> output (2, 32768);
+    for (int start = 0; start < 32768; start += 512)
+    {
+        auto block = test::renderBlock (*processor, 512, start == 0 ? midi : juce::MidiBuffer());
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, 512);
+    }
+
+    // The strongest line near the note, read between bins.
+    const auto magnitudes = test::windowedMagnitudes (std::vector<float> (output.getReadPointer (0),
+                                                                          output.getReadPointer (0) + 32768));
+    const double binHz = 44100.0 / 32768.0;
+    std::size_t peak = (std::size_t) (300.0 / binHz);
+    for (auto bin = peak; bin < (std::size_t) (600.0 / binHz); ++bin)
+        peak = magnitudes[bin] > magnitudes[peak] ? bin : peak;
+    const double a = magnitudes[peak - 1], b = magnitudes[peak], c = magnitudes[peak + 1];
+    const double fundamentalHz = ((double) peak + 0.5 * (a - c) / (a - 2.0 * b + c)) * binHz;
+    EXPECT_NEAR (fundamentalHz, 440.0, 1.0);
+
+    // Loudest at the start, falling window by window, silent once the decay has landed on the
+    // zero sustain (320 ms after the 3 ms attack).
+    const int window = 882;
+    for (int begin = 0; begin + 2 * window <= 12348; begin += window)
+        EXPECT_GT (rmsOf (output, begin, begin + window), rmsOf (output, begin + window, begin + 2 * window)) << begin;
+    EXPECT_EQ (output.getMagnitude (14500, 32768 - 14500), 0.0f);
+
+    const double peakDb = juce::Decibels::gainToDecibels ((double) output.getMagnitude (0, 32768), -200.0);
+    RecordProperty ("fundamentalHz", juce::String (fundamentalHz, 3).toStdString());
+    RecordProperty ("peakDbfs", juce::String (peakDb, 2).toStdString());
+    EXPECT_GT (peakDb, -40.0);
+    EXPECT_LT (peakDb, -6.0);
+}
+
+TEST (WrenfieldAudioProcessorTest, OutputGainChangeRampsLinearlyOver20Ms)
+{
+    // Two processors play the same chord; one of them is turned up from -3 dB to +3 dB.
+    const auto play = [] (bool turnUp)
+    {
+        const auto processor = test::makeProcessor (44100.0, 2048);
+        test::setPlain (*processor, "ampSustain", 1.0f);
+        test::renderBlock (*processor, 1024, cMajorChord());
+        if (turnUp)
+            test::setPlain (*processor, "outputGain", 3.0f);
+        return test::renderBlock (*processor, 2048);
+    };
+    const auto steady = play (false);
+    const auto turnedUp = play (true);
+
+    const double from = std::pow (10.0, -0.15);
+    const double to = std::pow (10.0, 0.15);
+    constexpr int rampLength = 882; // floor (0.02 x 44100)
+    const double step = (to - from) / rampLength;
+    int compared = 0;
+    for (int i = 0; i < 2048; ++i)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const double reference = steady.getSample (channel, i);
+            if (std::abs (reference) < 1.0e-3)
+                continue;
+            ++compared;
+            const double gain = turnedUp.getSample (channel, i) / reference * from;
+            if (i >= rampLength - 1)
+                ASSERT_NEAR (gain, to, 1.0e-5) << i;
+            else
+                ASSERT_NEAR (gain, from + step * (i + 1), 1.0e-4) << i;
+        }
+    }
+    EXPECT_GT (compared, 3000);
+}
+
+TEST (WrenfieldAudioProcessorTest, BypassKeepsTheVoicesWhereTheyWere)
+{
+    const auto play = [] (bool bypassInBetween)
+    {
+        const auto processor = test::makeProcessor (48000.0, 512);
+        test::setPlain (*processor, "lfoPitchAmount", 20.0f);
+        test::renderBlock (*processor, 512, cMajorChord());
+        if (bypassInBetween)
+        {
+            juce::AudioBuffer<float> bypassed (2, 512);
+            juce::MidiBuffer none;
+            processor->processBlockBypassed (bypassed, none);
+        }
+        return test::renderBlock (*processor, 512);
+    };
+    const auto continued = play (true);
+    const auto straight = play (false);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (continued.getSample (channel, i), straight.getSample (channel, i)) << i;
+}
+
+TEST (WrenfieldAudioProcessorTest, ReleasesSentWhileBypassedStillReachTheVoices)
+{
+    struct BypassCase { const char* name; juce::MidiMessage message; bool stillSounding; };
+    const BypassCase cases[] = {
+        { "nothing", juce::MidiMessage::controllerEvent (1, 1, 64), true },
+        { "note-off", juce::MidiMessage::noteOff (1, 60), false },
+        { "note-on at velocity 0", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), false },
+        { "all notes off", juce::MidiMessage::allNotesOff (1), false },
+        { "all sound off", juce::MidiMessage::allSoundOff (1), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto processor = test::makeProcessor (44100.0, 4096);
+        test::setPlain (*processor, "ampSustain", 1.0f);
+        test::setPlain (*processor, "ampRelease", 0.05f);
+        juce::MidiBuffer noteOn;
+        noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        test::renderBlock (*processor, 4096, noteOn);
+
+        juce::AudioBuffer<float> bypassed (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (c.message, 100);
+        processor->processBlockBypassed (bypassed, midi);
+        EXPECT_EQ (bypassed.getMagnitude (0, 512), 0.0f);
+
+        test::renderBlock (*processor, 4096);
+        const auto later = test::renderBlock (*processor, 1024);
+        EXPECT_EQ (later.getMagnitude (0, 1024) > 0.0f, c.stillSounding);
+    }
+}
+
+TEST (WrenfieldAudioProcessorTest, NoteOnsSentWhileBypassedAreDropped)
+{
+    const auto processor = test::makeProcessor();
+    juce::AudioBuffer<float> bypassed (2, 512);
+    auto midi = cMajorChord();
+    processor->processBlockBypassed (bypassed, midi);
+    EXPECT_EQ (test::renderBlock (*processor, 2048).getMagnitude (0, 2048), 0.0f);
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 struct DefaultText { const char* id; const char* name; const char* text; };
@@ -128,6 +130,131 @@ TEST_F (Vst3HostTest, RendersFiniteStereoBlocks)
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (channel, i)));
     plugin->releaseResources();
+}
+
+juce::MidiBuffer cMajorChord (int noteOffAt)
+{
+    juce::MidiBuffer midi;
+    for (const int note : { 60, 64, 67 })
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), noteOffAt);
+    }
+    return midi;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int begin, int end)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        peak = std::max (peak, buffer.getMagnitude (channel, begin, end - begin));
+    return peak;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& buffer, int begin, int end)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = begin; i < end; ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return std::sqrt (sum / (buffer.getNumChannels() * (end - begin)));
+}
+
+// RMS of a - b over [begin, end), relative to the RMS of b.
+double relativeDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int begin, int end)
+{
+    juce::AudioBuffer<float> difference (a);
+    for (int channel = 0; channel < 2; ++channel)
+        difference.addFrom (channel, 0, b, channel, 0, b.getNumSamples(), -1.0f);
+    return rmsOf (difference, begin, end) / std::max (rmsOf (b, begin, end), 1.0e-12);
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
+}
+
+TEST_F (Vst3HostTest, PlaysAChordAtAPlausibleLevel)
+{
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto output = host::render (*plugin, 96000, 512, cMajorChord (48000));
+    plugin->releaseResources();
+
+    ASSERT_TRUE (allFinite (output));
+    const double peakDb = juce::Decibels::gainToDecibels ((double) peakOf (output, 0, 96000), -200.0);
+    const double rmsDb = juce::Decibels::gainToDecibels (rmsOf (output, 0, 24000), -200.0);
+    RecordProperty ("peakDbfs", juce::String (peakDb, 2).toStdString());
+    RecordProperty ("rmsDbfsFirstHalfSecond", juce::String (rmsDb, 2).toStdString());
+    EXPECT_GT (peakDb, -30.0);
+    EXPECT_LT (peakDb, -1.0);
+    EXPECT_GT (rmsDb, -45.0);
+
+    // A pluck: loud at the start, far quieter half a second on, silent once released.
+    EXPECT_LT (rmsOf (output, 20000, 24000), 0.25 * rmsOf (output, 0, 4000));
+    EXPECT_LT (peakOf (output, 90000, 96000), 1.0e-4f);
+}
+
+TEST_F (Vst3HostTest, AutomationThroughTheHostChangesTheSound)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto other = host::loadWrenfield();
+    ASSERT_NE (other, nullptr);
+
+    const auto play = [] (juce::AudioPluginInstance& instance, bool automate)
+    {
+        host::findParameter (instance, "ampSustain")->setValueNotifyingHost (1.0f);
+        instance.prepareToPlay (48000.0, 512);
+        auto first = host::render (instance, 8192, 512, cMajorChord (48000));
+        if (automate)
+            host::findParameter (instance, "filterCutoff")->setValueNotifyingHost (0.2f);
+        auto second = host::render (instance, 8192, 512);
+        instance.releaseResources();
+
+        juce::AudioBuffer<float> all (2, 16384);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            all.copyFrom (channel, 0, first, channel, 0, 8192);
+            all.copyFrom (channel, 8192, second, channel, 0, 8192);
+        }
+        return all;
+    };
+    const auto automated = play (*plugin, true);
+    const auto untouched = play (*other, false);
+
+    ASSERT_TRUE (allFinite (automated));
+    EXPECT_LT (relativeDifference (automated, untouched, 0, 8192), 1.0e-6);
+    EXPECT_GT (relativeDifference (automated, untouched, 12288, 16384), 0.3);
+    EXPECT_LT (rmsOf (automated, 12288, 16384), rmsOf (untouched, 12288, 16384));
+}
+
+TEST_F (Vst3HostTest, EachEffectUnitChangesTheSound)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto play = [] (const char* unitBypassId)
+    {
+        auto instance = host::loadWrenfield();
+        if (unitBypassId != nullptr)
+            host::findParameter (*instance, unitBypassId)->setValueNotifyingHost (0.0f);
+        instance->prepareToPlay (48000.0, 512);
+        auto output = host::render (*instance, 48000, 512, cMajorChord (12000));
+        instance->releaseResources();
+        return output;
+    };
+
+    const auto dry = play (nullptr);
+    for (const auto* id : { "chorusBypass", "delayBypass", "reverbBypass" })
+    {
+        SCOPED_TRACE (id);
+        const auto wet = play (id);
+        ASSERT_TRUE (allFinite (wet));
+        EXPECT_GT (relativeDifference (wet, dry, 0, 24000), 0.02);
+        EXPECT_GT (rmsOf (wet, 0, 48000), 0.5 * rmsOf (dry, 0, 48000));
+    }
 }
 
 TEST_F (Vst3HostTest, StateRoundTripsThroughTheVst3Interface)

@@ -1,5 +1,7 @@
 #include "library/FactoryLibrary.h"
+#include "library/LegacyPresets.h"
 #include "library/PresetCodec.h"
+#include "resources/EmbeddedResources.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -383,5 +385,104 @@ TEST_F (FactoryLibraryTest, CategoriesByExactId)
     EXPECT_EQ (total, factoryPresetCount);
     for (const auto* id : { "", "Deep", "deep ", "emo" })
         EXPECT_EQ (findFactoryCategory (id), -1) << id;
+}
+
+// The catalogue first, then each category's fixed slots in order.
+juce::StringArray expectedEmbeddedFileNames()
+{
+    const char* const slots[] = {
+        "DEEP 001-009 012 015 016 018 020",
+        "WARM 001-005 008 010 011 013-015 019 020",
+        "BRIGHT 001 005-007 009-011 013-017",
+        "EMO 001-004 006 008 011 012 014-020",
+        "ATM 001-013 015-018",
+        "ARP 002 003 007 010 011 013 015-017 020",
+        "POLY 001-004 006-020",
+        "EXP 001-007 010-012 014-016 018-020",
+    };
+    juce::StringArray names { "catalog.json" };
+    for (const auto* row : slots)
+    {
+        auto groups = juce::StringArray::fromTokens (row, " ", {});
+        const auto prefix = groups[0];
+        groups.remove (0);
+        for (const auto& group : groups)
+        {
+            const int first = group.upToFirstOccurrenceOf ("-", false, false).getIntValue();
+            const int last = group.containsChar ('-') ? group.fromFirstOccurrenceOf ("-", false, false).getIntValue() : first;
+            for (int n = first; n <= last; ++n)
+                names.add (prefix + "_" + juce::String (n).paddedLeft ('0', 3) + ".wrenfieldpreset");
+        }
+    }
+    return names;
+}
+
+TEST (EmbeddedResourcesTest, EveryFileIsFoundByItsResourceName)
+{
+    const auto expected = expectedEmbeddedFileNames();
+    ASSERT_EQ (expected.size(), 117);
+    ASSERT_EQ (embeddedResourceCount, 117);
+
+    for (int i = 0; i < embeddedResourceCount; ++i)
+    {
+        SCOPED_TRACE (expected[i]);
+        EXPECT_EQ (juce::String (embeddedOriginalFileNames[i]), expected[i]);
+        EXPECT_EQ (juce::String (embeddedResourceNames[i]), expected[i].replaceCharacter ('.', '_'));
+
+        int size = -1;
+        const char* data = findEmbeddedResource (embeddedResourceNames[i], size);
+        ASSERT_NE (data, nullptr);
+        ASSERT_GT (size, 0);
+        EXPECT_EQ (data[size], 0);
+        EXPECT_EQ (juce::String::fromUTF8 (data, size), readEmbeddedFactoryFile (expected[i]));
+    }
+
+    for (const char* unknown : { static_cast<const char*> (nullptr), "", "catalog.json", "Catalog_json", "DEEP_010_wrenfieldpreset",
+                                 "DEEP_001_wrenfieldpresetx" })
+    {
+        SCOPED_TRACE (unknown == nullptr ? "null" : unknown);
+        int size = 7;
+        EXPECT_EQ (findEmbeddedResource (unknown, size), nullptr);
+        EXPECT_EQ (size, 0);
+    }
+}
+
+TEST (EmbeddedResourcesTest, FilesAreReadByExactNameAndLastPathPart)
+{
+    const auto deep = readEmbeddedFactoryFile ("DEEP_001.wrenfieldpreset");
+    EXPECT_TRUE (deep.startsWith ("{\n  \"format\": \"BriarnookPreset\","));
+    EXPECT_FALSE (deep.containsChar ('\r'));
+    EXPECT_TRUE (deep.endsWithChar ('}'));
+    EXPECT_TRUE (readEmbeddedFactoryFile ("deep_001.wrenfieldpreset").isEmpty());
+    EXPECT_TRUE (readEmbeddedFactoryFile ("Low Strums/DEEP_001.wrenfieldpreset").isEmpty());
+    EXPECT_EQ (readEmbeddedFactoryContent ("Low Strums/DEEP_001.wrenfieldpreset"), deep);
+    EXPECT_EQ (readEmbeddedFactoryContent ("Elsewhere/DEEP_001.wrenfieldpreset"), deep);
+    EXPECT_EQ (readEmbeddedFactoryContent ("DEEP_001.wrenfieldpreset"), deep);
+    EXPECT_TRUE (readEmbeddedFactoryContent ("Low Strums/").isEmpty());
+
+    const auto catalogue = readEmbeddedFactoryFile ("catalog.json");
+    EXPECT_EQ (catalogue.indexOf ("\n"), catalogue.indexOf ("\r\n") + 1);
+    EXPECT_EQ (catalogue.replace ("\r\n", "").indexOfChar ('\n'), -1);
+}
+
+TEST_F (FactoryLibraryTest, TheEmbeddedLibraryLoadsWhole)
+{
+    const auto library = loadEmbeddedFactoryLibrary (state);
+    EXPECT_FALSE (library.legacyMode);
+    EXPECT_EQ (library.error, "");
+    ASSERT_EQ (library.entries.size(), 116u);
+    EXPECT_EQ (library.entries.front().name, "DEEP_001");
+    EXPECT_EQ (library.entries.front().id, "factory12:deep-001");
+    EXPECT_EQ (library.entries.front().path, "Low Strums/DEEP_001.wrenfieldpreset");
+    EXPECT_EQ (library.entries.back().name, "EXP_020");
+    EXPECT_EQ (library.entries.back().category, "experimental");
+
+    // A fresh instance still shows the legacy name: no factory preset is the default sound.
+    for (const auto& entry : library.entries)
+    {
+        EXPECT_EQ (entry.author, "Orbisant");
+        EXPECT_FALSE (parameterValuesMatch (state, entry.values, 1e-5f)) << entry.name;
+    }
+    EXPECT_EQ (findMatchingLegacyPreset (state), 0);
 }
 } // namespace

@@ -1,0 +1,462 @@
+#include "engine/WrenfieldVoice.h"
+
+#include "engine/WrenfieldSynthesiser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace wrenfield
+{
+namespace
+{
+// The snapshot is clean already; the voice still guards every value where it uses it, so a
+// snapshot filled by other means cannot make it misbehave.
+float clean (float value, float minimum, float maximum, float fallback) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
+}
+
+float roundedClean (float value, float minimum, float maximum, float fallback) noexcept
+{
+    return std::round (clean (value, minimum, maximum, fallback));
+}
+
+bool isOn (float value) noexcept { return ! std::isfinite (value) || std::clamp (value, 0.0f, 1.0f) >= 0.5f; }
+
+float switchValue (float value) noexcept { return isOn (value) ? 1.0f : 0.0f; }
+
+float cutoffLog2Of (const ParameterSnapshot& p) noexcept
+{
+    return std::log2 (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
+}
+
+float resonanceOf (const ParameterSnapshot& p) noexcept { return clean (p.filterResonance, 0.0f, 1.0f, 0.18f); }
+float keyTrackingOf (const ParameterSnapshot& p) noexcept { return clean (p.filterKeyTracking, 0.0f, 1.0f, 0.35f); }
+float envelopeAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.filterEnvAmount, -5.0f, 5.0f, 2.5f); }
+float lfoFilterAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoFilterAmount, -2.0f, 2.0f, 0.0f); }
+float lfoPitchAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoPitchAmount, -50.0f, 50.0f, 0.0f); }
+float lfoSpreadAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoSpreadAmount, -1.0f, 1.0f, 0.0f); }
+float detuneOf (const ParameterSnapshot& p) noexcept { return clean (p.unisonDetune, 0.0f, 30.0f, 4.0f); }
+float spreadOf (const ParameterSnapshot& p) noexcept { return clean (p.stereoSpread, 0.0f, 1.0f, 0.35f); }
+int unisonCopiesOf (const ParameterSnapshot& p) noexcept
+{
+    return (int) roundedClean (p.unisonVoices, 1.0f, 4.0f, 2.0f);
+}
+
+void setEnvelopeParameters (EnvelopeGenerator& amp, EnvelopeGenerator& filter, const ParameterSnapshot& p) noexcept
+{
+    amp.setParameters (p.ampAttack, p.ampDecay, p.ampSustain, p.ampRelease);
+    filter.setParameters (p.filterAttack, p.filterDecay, p.filterSustain, p.filterRelease);
+}
+
+void setLayerParameters (TransientNoiseEngine& layer, const ParameterSnapshot& p) noexcept
+{
+    layer.setParameters (p.transientEnabled, p.transientLevel, p.transientDecay, p.transientTone, p.noiseEnabled,
+                         p.noiseLevel, p.noiseDecay, p.noiseTone);
+}
+} // namespace
+
+WrenfieldVoice::WrenfieldVoice (const ParameterSnapshot* snapshot, int voiceIndex) noexcept :
+    defaultSettings (ParameterReader().read()),
+    parameters (snapshot != nullptr ? snapshot : &defaultSettings),
+    oscillators (voiceIndex),
+    transient (voiceIndex)
+{
+}
+
+WrenfieldVoice::~WrenfieldVoice() = default;
+
+bool WrenfieldVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<WrenfieldSound*> (sound) != nullptr;
+}
+
+void WrenfieldVoice::pitchWheelMoved (int) {}
+void WrenfieldVoice::controllerMoved (int, int) {}
+
+void WrenfieldVoice::setCurrentPlaybackSampleRate (double newRate)
+{
+    // The framework hands a new voice its own stored rate, which is 0 until the first prepare.
+    const double rate = sanitiseSampleRate (newRate);
+    juce::SynthesiserVoice::setCurrentPlaybackSampleRate (rate);
+
+    const auto& p = *parameters;
+    oscillators.prepare (rate);
+    ampEnvelope.prepare (rate);
+    filterEnvelope.prepare (rate);
+    transient.prepare (rate);
+    setLayerParameters (transient, p);
+    filter.prepare (rate);
+    appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN(); // prepare may have limited the cutoff again
+
+    const int rampLength = floorSamples (rate, rampSeconds);
+    for (auto* ramp : { &osc2Level, &cutoffLog2, &resonance, &keyTracking, &envelopeAmount, &lfoFilterAmount,
+                        &lfoPitchAmount, &lfoSpreadAmount })
+        ramp->setRampLength (rampLength);
+    osc1Frequency.setRampLength (rampLength);
+    osc2Frequency.setRampLength (rampLength);
+    osc2Enable.setRampLength (floorSamples (rate, osc2EnableRampSeconds));
+    filterEnable.setRampLength (floorSamples (rate, filterEnableRampSeconds));
+
+    stealFadeLength = roundSamples (rate, stealFadeSeconds);
+}
+
+double WrenfieldVoice::getNoteFrequency (int midiNote) const noexcept
+{
+    const double tune = clean (parameters->masterTune, 420.0f, 460.0f, 440.0f);
+    return tune * std::exp2 ((double) (midiNote - 69) / 12.0);
+}
+
+double WrenfieldVoice::getOsc2Frequency (int midiNote) const noexcept
+{
+    const auto& p = *parameters;
+    const double octave = roundedClean (p.osc2Octave, -1.0f, 1.0f, 0.0f);
+    const double semitone = roundedClean (p.osc2Semitone, -12.0f, 12.0f, 0.0f);
+    const double fineCents = clean (p.osc2FineTune, -50.0f, 50.0f, -7.0f);
+    return getNoteFrequency (midiNote) * std::exp2 ((octave * 12.0 + semitone + fineCents * 0.01) / 12.0);
+}
+
+float WrenfieldVoice::getOsc2Gain() const noexcept
+{
+    return std::pow (10.0f, 0.05f * clean (parameters->osc2Level, -60.0f, 0.0f, -15.0f));
+}
+
+OscillatorShapes WrenfieldVoice::getOscillatorShapes() const noexcept
+{
+    const auto& p = *parameters;
+    return { toWaveformIndex (p.osc1Waveform), clean (p.osc1PulseWidth, 0.05f, 0.95f, 0.5f),
+             toWaveformIndex (p.osc2Waveform), clean (p.osc2PulseWidth, 0.05f, 0.95f, 0.5f) };
+}
+
+void WrenfieldVoice::setLfoBuffer (const float* values, int startSample, int numSamples) noexcept
+{
+    lfoValues = values;
+    lfoStart = startSample;
+    lfoCount = std::max (0, numSamples);
+}
+
+void WrenfieldVoice::clearStealFade() noexcept
+{
+    stealFadeLeft = stealFadeRight = 0.0f;
+    stealFadeRemaining = 0;
+}
+
+void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    const auto& p = *parameters;
+    note = std::clamp (midiNoteNumber, 0, 127);
+    velocityGain = (std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f) * velocityScale;
+
+    updatePitchTargets (true);
+    osc2Enable.snapTo (switchValue (p.osc2Enabled));
+
+    oscillators.noteOn (note, unisonCopiesOf (p), detuneOf (p), spreadOf (p), getOscillatorShapes());
+
+    setLayerParameters (transient, p);
+    transient.noteOn (note);
+
+    filter.setCutoff (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
+    appliedResonance = resonanceOf (p);
+    filter.setResonance (appliedResonance);
+    filter.setDrive (p.filterDrive);
+    filter.reset();
+    appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
+
+    cutoffLog2.snapTo (cutoffLog2Target);
+    resonance.snapTo (resonanceOf (p));
+    keyTracking.snapTo (keyTrackingOf (p));
+    envelopeAmount.snapTo (envelopeAmountOf (p));
+    filterEnable.snapTo (switchValue (p.filterEnabled));
+    lfoFilterAmount.snapTo (lfoFilterAmountOf (p));
+    lfoPitchAmount.snapTo (lfoPitchAmountOf (p));
+    lfoSpreadAmount.snapTo (lfoSpreadAmountOf (p));
+    spreadCountdown = 0;
+
+    ampEnvelope.reset();
+    ampEnvelope.setParameters (p.ampAttack, p.ampDecay, p.ampSustain, p.ampRelease);
+    ampEnvelope.noteOn();
+    filterEnvelope.reset();
+    filterEnvelope.setParameters (p.filterAttack, p.filterDecay, p.filterSustain, p.filterRelease);
+    filterEnvelope.noteOn();
+}
+
+void WrenfieldVoice::stopNote (float, bool allowTailOff)
+{
+    if (allowTailOff && ampEnvelope.isActive())
+    {
+        ampEnvelope.noteOff();
+        filterEnvelope.noteOff();
+        return;
+    }
+
+    // A hard stop: whatever the voice last gave fades out over the next note instead of clicking.
+    stealFadeLeft = lastOutputLeft;
+    stealFadeRight = lastOutputRight;
+    stealFadeRemaining = stealFadeLength;
+    clearNoteState();
+    clearCurrentNote();
+}
+
+void WrenfieldVoice::clearNoteState() noexcept
+{
+    ampEnvelope.reset();
+    filterEnvelope.reset();
+    transient.reset();
+    filter.reset();
+    oscillators.reset();
+    lfoValues = nullptr;
+    lfoCount = 0;
+    spreadCountdown = 0;
+    velocityGain = 0.0f;
+    lastOutputLeft = lastOutputRight = 0.0f;
+}
+
+bool WrenfieldVoice::PitchInputs::operator== (const PitchInputs& other) const noexcept
+{
+    return masterTune == other.masterTune && osc2Octave == other.osc2Octave && osc2Semitone == other.osc2Semitone
+        && osc2FineTune == other.osc2FineTune && note == other.note;
+}
+
+// Frequencies, osc 2 gain and the cutoff exponent cost a pow, exp2 or log2 each; a render call
+// that finds their inputs as before finds the targets as before, so they are kept.
+void WrenfieldVoice::updatePitchTargets (bool snap) noexcept
+{
+    const auto& p = *parameters;
+    const PitchInputs inputs { p.masterTune, p.osc2Octave, p.osc2Semitone, p.osc2FineTune, note };
+    if (! (inputs == pitchInputs))
+    {
+        pitchInputs = inputs;
+        osc1FrequencyTarget = getNoteFrequency (note);
+        osc2FrequencyTarget = getOsc2Frequency (note);
+    }
+    if (! (p.osc2Level == osc2LevelInput))
+    {
+        osc2LevelInput = p.osc2Level;
+        osc2GainTarget = getOsc2Gain();
+    }
+    if (! (p.filterCutoff == cutoffInput))
+    {
+        cutoffInput = p.filterCutoff;
+        cutoffLog2Target = cutoffLog2Of (p);
+    }
+
+    if (snap)
+    {
+        osc1Frequency.snapTo (osc1FrequencyTarget);
+        osc2Frequency.snapTo (osc2FrequencyTarget);
+        osc2Level.snapTo (osc2GainTarget);
+    }
+    else
+    {
+        osc1Frequency.setTarget (osc1FrequencyTarget);
+        osc2Frequency.setTarget (osc2FrequencyTarget);
+        osc2Level.setTarget (osc2GainTarget);
+    }
+}
+
+void WrenfieldVoice::setBlockRateTargets() noexcept
+{
+    const auto& p = *parameters;
+    updatePitchTargets (false);
+    osc2Enable.setTarget (switchValue (p.osc2Enabled));
+    setEnvelopeParameters (ampEnvelope, filterEnvelope, p);
+    setLayerParameters (transient, p);
+    cutoffLog2.setTarget (cutoffLog2Target);
+    resonance.setTarget (resonanceOf (p));
+    keyTracking.setTarget (keyTrackingOf (p));
+    envelopeAmount.setTarget (envelopeAmountOf (p));
+    filterEnable.setTarget (switchValue (p.filterEnabled));
+    lfoFilterAmount.setTarget (lfoFilterAmountOf (p));
+    lfoPitchAmount.setTarget (lfoPitchAmountOf (p));
+    lfoSpreadAmount.setTarget (lfoSpreadAmountOf (p));
+    filter.setDrive (p.filterDrive);
+    baseSpread = spreadOf (p);
+    oscillators.setDetune (detuneOf (p));
+    oscillators.setOscillatorShapes (getOscillatorShapes());
+    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
+    if (spreadSetAtBlockRate)
+        oscillators.setSpread (baseSpread);
+}
+
+void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int index = startSample + i - lfoStart;
+        const float value = lfoValues != nullptr && index >= 0 && index < lfoCount ? lfoValues[index] : 0.0f;
+        lfo[i] = std::isfinite (value) ? std::clamp (value, -1.0f, 1.0f) : 0.0f;
+    }
+}
+
+float WrenfieldVoice::modulatedSpread (float spreadAmount, float lfo) const noexcept
+{
+    if (spreadAmount == 0.0f)
+        return baseSpread;
+
+    const float m = std::clamp (spreadAmount * lfo, -1.0f, 1.0f);
+    const float spread = m >= 0.0f ? baseSpread + m * (1.0f - baseSpread) : baseSpread + m * baseSpread;
+    return std::clamp (spread, 0.0f, 1.0f);
+}
+
+void WrenfieldVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (! isVoiceActive() || numSamples <= 0)
+        return;
+
+    setBlockRateTargets();
+
+    const int numChannels = outputBuffer.getNumChannels();
+    float* left = numChannels > 0 ? outputBuffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 1 ? outputBuffer.getWritePointer (1) : nullptr;
+
+    for (int start = startSample; start < startSample + numSamples; start += chunkSize)
+        if (! renderChunk (left, right, start, std::min (chunkSize, startSample + numSamples - start)))
+            return;
+}
+
+namespace
+{
+// A ramp's next n values; a settled ramp keeps giving its target.
+template <typename RampType, typename Value>
+void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
+{
+    if (ramp.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = ramp.getNextValue();
+    }
+    else
+    {
+        std::fill (out, out + n, ramp.getTargetValue());
+    }
+}
+} // namespace
+
+// The per-sample maths of a note, laid out stage by stage over a chunk: the blocks share no
+// state, so each runs its whole chunk at once and the samples come out as if interleaved.
+bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept
+{
+    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc, res, fm;
+    std::array<double, chunkSize> f1, f2;
+    std::array<float, chunkSize> oscLeft, oscRight, amp, filterEnv, layer, outLeft, outRight;
+
+    readLfoChunk (lfo.data(), startSample, n);
+    fillFromRamp (lfoFilterAmount, fa.data(), n);
+    fillFromRamp (lfoPitchAmount, pa.data(), n);
+    fillFromRamp (lfoSpreadAmount, sa.data(), n);
+    fillFromRamp (osc1Frequency, f1.data(), n);
+    fillFromRamp (osc2Frequency, f2.data(), n);
+    fillFromRamp (osc2Enable, e2.data(), n);
+    fillFromRamp (osc2Level, g2.data(), n);
+    fillFromRamp (keyTracking, kt.data(), n);
+    fillFromRamp (envelopeAmount, ea.data(), n);
+    fillFromRamp (cutoffLog2, lc.data(), n);
+    fillFromRamp (resonance, res.data(), n);
+    fillFromRamp (filterEnable, fm.data(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (pa[(size_t) i] != 0.0f)
+        {
+            const double ratio = std::exp2 ((double) (pa[(size_t) i] * lfo[(size_t) i]) / 1200.0);
+            f1[(size_t) i] *= ratio;
+            f2[(size_t) i] *= ratio;
+        }
+    }
+
+    // The oscillators, in runs between two stereo-spread updates. With no spread modulation every
+    // update sets the spread the block-rate step already set, which changes nothing, so the runs
+    // may join into one.
+    const bool spreadIsStill = spreadSetAtBlockRate;
+    for (int i = 0; i < n;)
+    {
+        if (spreadCountdown <= 0)
+        {
+            oscillators.setSpread (modulatedSpread (sa[(size_t) i], lfo[(size_t) i]));
+            spreadCountdown = spreadUpdateInterval;
+        }
+        const int run = spreadIsStill ? n - i : std::min (spreadCountdown, n - i);
+        oscillators.renderBlock (f1.data() + i, f2.data() + i, g2.data() + i, e2.data() + i, oscLeft.data() + i,
+                                 oscRight.data() + i, run);
+        i += run;
+        for (spreadCountdown -= run; spreadCountdown < 0;)
+            spreadCountdown += spreadUpdateInterval;
+    }
+
+    // The note ends on the sample its amplitude envelope ends: nothing after it sounds.
+    int length = n;
+    for (int i = 0; i < n; ++i)
+    {
+        amp[(size_t) i] = ampEnvelope.getNextSample() * velocityGain;
+        if (! ampEnvelope.isActive())
+        {
+            length = i + 1;
+            break;
+        }
+    }
+
+    for (int i = 0; i < length; ++i)
+        filterEnv[(size_t) i] = filterEnvelope.getNextSample();
+    for (int i = 0; i < length; ++i)
+        layer[(size_t) i] = transient.processSample();
+
+    const float keyOctaves = (float) (note - 60) / 12.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (size_t) i;
+        const float dryLeft = oscLeft[k] + layer[k];
+        const float dryRight = oscRight[k] + layer[k];
+
+        float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
+        if (fa[k] != 0.0f)
+            x += fa[k] * lfo[k];
+        if (! (x == appliedCutoffLog2))
+        {
+            appliedCutoffLog2 = x;
+            filter.setCutoff (std::exp2 (x));
+        }
+        if (! (res[k] == appliedResonance))
+        {
+            appliedResonance = res[k];
+            filter.setResonance (appliedResonance);
+        }
+
+        float wetLeft = dryLeft, wetRight = dryRight;
+        filter.processSample (wetLeft, wetRight);
+
+        outLeft[k] = (dryLeft + (wetLeft - dryLeft) * fm[k]) * amp[k];
+        outRight[k] = (dryRight + (wetRight - dryRight) * fm[k]) * amp[k];
+    }
+
+    for (int i = 0; i < length && stealFadeRemaining > 0; ++i, --stealFadeRemaining)
+    {
+        const float k = (float) stealFadeRemaining / (float) stealFadeLength;
+        outLeft[(size_t) i] += k * stealFadeLeft;
+        outRight[(size_t) i] += k * stealFadeRight;
+    }
+
+    if (right != nullptr)
+    {
+        juce::FloatVectorOperations::add (left + startSample, outLeft.data(), length);
+        juce::FloatVectorOperations::add (right + startSample, outRight.data(), length);
+    }
+    else if (left != nullptr)
+    {
+        for (int i = 0; i < length; ++i)
+            left[startSample + i] += (outLeft[(size_t) i] + outRight[(size_t) i]) * 0.5f;
+    }
+
+    lastOutputLeft = outLeft[(size_t) length - 1];
+    lastOutputRight = outRight[(size_t) length - 1];
+
+    if (ampEnvelope.isActive())
+        return true;
+
+    clearNoteState();
+    clearStealFade();
+    clearCurrentNote();
+    return false;
+}
+} // namespace wrenfield
