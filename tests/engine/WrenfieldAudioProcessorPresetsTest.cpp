@@ -9,6 +9,15 @@ namespace
 {
 using namespace wrenfield;
 
+std::vector<float> samplesOf (const juce::AudioBuffer<float>& buffer)
+{
+    std::vector<float> samples;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        samples.insert (samples.end(), buffer.getReadPointer (channel),
+                        buffer.getReadPointer (channel) + buffer.getNumSamples());
+    return samples;
+}
+
 // A processor with its own preset folder inside a temporary home, as a user's first session.
 class WrenfieldAudioProcessorPresetsTest : public ::testing::Test
 {
@@ -279,30 +288,60 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, FolderRevealWithoutFileAccessLeavesT
     EXPECT_EQ (withoutFiles->getPresetCatalog().generation, 0);
 }
 
-// A preset load while notes sound: the rack resets once at the next block (echo tails are cut) and
-// the new values reach the voices in that block.
+// A preset load while notes sound: the rack resets once, at the next block (the echo tail is cut,
+// later echoes are not), and the new values reach the sounding voices in that same block.
 TEST_F (WrenfieldAudioProcessorPresetsTest, LoadingWhilePlayingResetsTheRackOnceAndReachesTheVoices)
 {
-    turn ("delayBypass", 0.0f);
-    turn ("delaySync", 0.0f);
-    turn ("delayTime", 0.05f);
-    turn ("delayMix", 1.0f);
-    turn ("ampSustain", 1.0f);
-    juce::MidiBuffer notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 110), 0);
-    test::renderBlock (*processor, 512, notes);
-    for (int i = 0; i < 8; ++i)
-        test::renderBlock (*processor, 512);
+    auto twin = test::makeProcessor();
+    const auto bothTurn = [&] (const char* id, float value)
+    {
+        turn (id, value);
+        test::setPlain (*twin, id, value);
+    };
+    bothTurn ("delayBypass", 0.0f);
+    bothTurn ("delaySync", 0.0f);
+    bothTurn ("delayTime", 0.05f);
+    bothTurn ("delayMix", 1.0f);
+    bothTurn ("ampSustain", 1.0f);
 
-    // A legacy preset has every effect bypassed; after the reset no echo is left to ring out.
+    juce::MidiBuffer chord;
+    chord.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 110), 0);
+    chord.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 110), 0);
+    test::renderBlock (*processor, 512, chord);
+    test::renderBlock (*twin, 512, chord);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (samplesOf (test::renderBlock (*processor, 512)), samplesOf (test::renderBlock (*twin, 512)));
+
+    // The same sound, saved and loaded back, differs from the twin only by the load itself.
+    saveAs ("Same Sound");
     juce::String error;
-    ASSERT_TRUE (processor->loadPresetById ("factory:1", error)) << error;
-    juce::MidiBuffer release;
-    release.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-    release.addEvent (juce::MidiMessage::allSoundOff (1), 0);
-    const auto next = test::renderBlock (*processor, 512, release);
-    EXPECT_FALSE (processor->getEffectsRack().isFading());
-    EXPECT_TRUE (processor->getEffectsRack().areAllUnitsIdle());
-    EXPECT_LT (next.getMagnitude (0, 256, 256), 1.0e-6f);
+    ASSERT_TRUE (processor->loadPresetById (processor->getPresetCatalog().entries.front().id, error)) << error;
+
+    // Notes off: from here only echoes would sound. The loaded processor's tail is cut at once.
+    juce::MidiBuffer silence;
+    silence.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+    const auto loadedBlock = test::renderBlock (*processor, 512, silence);
+    const auto twinBlock = test::renderBlock (*twin, 512, silence);
+    EXPECT_GT (twinBlock.getMagnitude (0, 512), 1.0e-3f);
+    EXPECT_LT (loadedBlock.getMagnitude (0, 512), 1.0e-6f);
+
+    // Exactly one reset: a new note's echo rings on in both.
+    chord.clear();
+    chord.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+    chord.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+    test::renderBlock (*processor, 512, chord);
+    EXPECT_GT (test::renderBlock (*processor, 2048).getMagnitude (0, 2048), 1.0e-3f);
+
+    // A preset with other values changes the very next block of a held note.
+    auto loading = test::makeProcessor();
+    auto steady = test::makeProcessor();
+    juce::MidiBuffer held;
+    held.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 110), 0);
+    test::renderBlock (*loading, 512, held);
+    test::renderBlock (*steady, 512, held);
+    EXPECT_EQ (samplesOf (test::renderBlock (*loading, 512)), samplesOf (test::renderBlock (*steady, 512)));
+    ASSERT_TRUE (loading->loadPresetById ("factory:1", error)) << error;
+    EXPECT_NE (samplesOf (test::renderBlock (*loading, 512)), samplesOf (test::renderBlock (*steady, 512)));
 }
+
 } // namespace
