@@ -20,13 +20,18 @@ WrenfieldAudioProcessor::WrenfieldAudioProcessor (juce::File presetRootOverride,
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       valueTreeState (*this, nullptr, "WrenfieldState", wrenfield::createParameterLayout()),
       outputGainSmoother (0.0f),
+      randomizer (valueTreeState),
+      presetManager (valueTreeState, "0.13.0", std::move (presetRootOverride)),
+      factoryLibrary (wrenfield::loadEmbeddedFactoryLibrary (valueTreeState)),
       presetFileAccessEnabled (fileAccessEnabled)
 {
-    juce::ignoreUnused (presetRootOverride);
-
     parameterReader.bind (valueTreeState);
     parameterSnapshot = parameterReader.read();
     synthesiser.initialise (&parameterSnapshot);
+
+    // Without a message manager yet, the editor starts the first scan.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ensurePresetScanStarted();
 }
 
 WrenfieldAudioProcessor::~WrenfieldAudioProcessor() = default;
@@ -124,6 +129,7 @@ bool WrenfieldAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* WrenfieldAudioProcessor::createEditor()
 {
+    ensurePresetScanStarted();
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -161,7 +167,6 @@ void WrenfieldAudioProcessor::setStateInformation (const void* data, int sizeInB
     markSoundAsCustom();
 }
 
-void WrenfieldAudioProcessor::markSoundAsCustom() { effectsRack.requestReset(); }
 
 bool WrenfieldAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -5,10 +5,14 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterValues.h"
+#include "engine/PresetRecords.h"
 #include "engine/WrenfieldSynthesiser.h"
 #include "engine/dsp/Ramp.h"
 #include "engine/fx/EffectsRack.h"
 #include "engine/fx/OutputPeakMeter.h"
+#include "library/FactoryLibrary.h"
+#include "library/SoundRandomizer.h"
+#include "library/WrenfieldPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,9 +52,31 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
+    wrenfield::SoundRandomizer& getRandomizer() noexcept { return randomizer; }
 
-    // Message thread: forgets which preset the sound came from and clears the effect tails at the
-    // start of the next block.
+    // The editor's way into the sound library; every function below runs on the message thread.
+    // Failures return false (or a save code) and put the text to show into `error`.
+    wrenfield::PresetInfo getCurrentPresetInfo() const;
+    wrenfield::LoadedPreset getCurrentLoadedPreset() const;
+    bool loadPresetById (const juce::String& presetId, juce::String& error);
+    bool stepPreset (int direction, juce::String& error);
+    // 0 saved, 1 exists and not overwritten, 2 invalid name or author, 3 other failure.
+    int saveUserPreset (const juce::String& name, const juce::String& author, bool overwriteExisting,
+                        bool overwriteCurrent, juce::String& error);
+    bool deleteCurrentUserPreset (juce::String& error);
+    void refreshPresetCatalog();
+    void ensurePresetScanStarted();
+    bool openPresetFolder (juce::String& error);
+    bool hasPresetFileAccess() const noexcept { return presetFileAccessEnabled; }
+    wrenfield::PresetCatalog getPresetCatalog() const;
+    const wrenfield::FactoryLibrary& getFactoryLibrary() const noexcept { return factoryLibrary; }
+    bool randomizeAll();
+    bool randomizeModule (wrenfield::RandomizationModule module);
+    bool undoRandomization();
+    void toggleRandomizationLock (wrenfield::RandomizationModule module);
+
+    // Forgets which preset the sound came from, drops the randomiser's undo and clears the effect
+    // tails at the start of the next block.
     void markSoundAsCustom();
 
     // The tempo the last block ran at (audio thread; read it only between blocks).
@@ -63,6 +89,10 @@ public:
     const wrenfield::EffectsRack& getEffectsRack() const noexcept { return effectsRack; }
 
 private:
+    wrenfield::LoadedPreset makeLoadedPresetFromFactoryEntry (const wrenfield::FactoryPresetEntry& entry) const;
+    void setCurrentPresetFromEntry (const wrenfield::PresetCatalogEntry& entry);
+    bool recordRandomization (bool changed, wrenfield::LoadedPreset taken);
+
     // Audio thread: the block's output gain and peak pass.
     void applyOutputGainAndMeasurePeaks (juce::AudioBuffer<float>& buffer) noexcept;
     void updateHostTempo() noexcept;
@@ -74,6 +104,11 @@ private:
     wrenfield::EffectsRack effectsRack;
     wrenfield::LinearRamp<float> outputGainSmoother;
     wrenfield::OutputPeakMeter outputPeakMeter;
+    wrenfield::SoundRandomizer randomizer;
+    wrenfield::WrenfieldPresetManager presetManager;
+    wrenfield::FactoryLibrary factoryLibrary;
+    wrenfield::LoadedPreset currentPreset;
+    wrenfield::LoadedPreset presetBeforeRandomization;
 
     double hostBpm = 120.0;
     bool presetFileAccessEnabled = true;
