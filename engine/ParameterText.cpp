@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace wrenfield
 {
@@ -126,10 +127,46 @@ juce::String formatParameterValue (const juce::String& id, float value)
     return formatNumber (v, 3, trimmed);
 }
 
+double readLeadingNumber (const juce::String& text)
+{
+    // Five significant exponent digits already put any double out of range; longer runs would
+    // overflow the framework's exponent accumulator.
+    constexpr std::size_t maxExponentDigits = 5;
+    const auto bytes = text.toStdString();
+    std::string bounded;
+    bounded.reserve (bytes.size());
+
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const char c = bytes[i++];
+        bounded += c;
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-'))
+            bounded += bytes[i++];
+
+        const auto runStart = i;
+        while (i < bytes.size() && bytes[i] == '0')
+            ++i;
+        const auto significantStart = i;
+        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
+            ++i;
+
+        if (i - significantStart > maxExponentDigits)
+            bounded += "99999";
+        else
+            bounded.append (bytes, runStart, i - runStart);
+    }
+
+    return juce::String::fromUTF8 (bounded.data(), (int) bounded.size()).getDoubleValue();
+}
+
 float parseParameterText (const juce::String& id, const juce::String& text)
 {
     const auto t = text.trim().toLowerCase().replaceCharacter (',', '.');
-    double x = t.getDoubleValue();
+    double x = readLeadingNumber (t);
 
     if ((isTimeParameter (id) || id == "delayTime" || id == "reverbPreDelay") && t.contains ("ms"))
         x *= 0.001;

@@ -1,5 +1,7 @@
 #include "engine/SavedStateMigration.h"
 
+#include "engine/ParameterText.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -126,7 +128,7 @@ std::optional<double> readStoredNumber (const juce::var& value)
     {
         const auto text = value.toString().trim();
         if (text.isNotEmpty() && text.containsAnyOf ("0123456789") && text.containsOnly ("+-0123456789.eE"))
-            return text.getDoubleValue();
+            return readLeadingNumber (text);
     }
     return std::nullopt;
 }
@@ -189,7 +191,9 @@ juce::ValueTree migrateSavedState (const juce::ValueTree& current, const juce::V
         const auto& storedValue = child.getProperty (valueProperty);
         if (const auto fallback = attackFallbackFor (id))
             target.setProperty (valueProperty, repairedAttackSeconds (storedValue, *fallback), nullptr);
-        else if (! isUsableNumber (readStoredNumber (storedValue)))
+        else if (const auto number = readStoredNumber (storedValue); isUsableNumber (number))
+            target.setProperty (valueProperty, *number, nullptr);   // the parameter state never parses stored text
+        else
             target.removeProperty (valueProperty, nullptr);   // a corrupt project must not spread NaN
     }
 

@@ -1,5 +1,6 @@
 #include "engine/WrenfieldAudioProcessor.h"
 
+#include "engine/HostStateBlob.h"
 #include "engine/SavedStateMigration.h"
 
 #include <cmath>
@@ -155,7 +156,7 @@ void WrenfieldAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = wrenfield::readHostStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -77,6 +78,25 @@ TEST (ParameterTextTest, ParsedTexts)
         SCOPED_TRACE (juce::String (c.id) + " |" + c.text + "|");
         EXPECT_NEAR (parseParameterText (c.id, c.text), c.value, std::abs (c.value) * 1e-6f);
     }
+}
+
+// Exponents longer than the framework's int arithmetic can hold must still read as what they are.
+TEST (ParameterTextTest, LongExponentsReadAsHugeOrTinyNumbers)
+{
+    struct NumberCase { const char* text; double value; };
+    const NumberCase cases[] = {
+        { "1e-99999999999", 0.0 },        { "-2e+123456789012", -HUGE_VAL }, { "5e99999999999 Hz", HUGE_VAL },
+        { "5e0000000000000001", 50.0 },   { "2.5E-00003", 0.0025 },          { "7e12345", HUGE_VAL },
+        { "1e5e99999999999", 100000.0 },  { "e99999999999", 0.0 },           { "3 e99999999999", 3.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (readLeadingNumber (c.text), c.value);
+    }
+
+    EXPECT_EQ (parseParameterText ("filterCutoff", "1e-99999999999 khz"), 0.0f);
+    EXPECT_EQ (parseParameterText ("lfoRate", "4e99999999999"), 0.0f);
 }
 
 TEST (ParameterTextTest, HugeNumbersStayFiniteAndIntsStayInRange)

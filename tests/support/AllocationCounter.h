@@ -1,7 +1,8 @@
 #pragma once
 
 // Counts global operator new calls made on the calling thread while a scope is open, so a test can
-// prove that the audio path allocates nothing.
+// prove that the audio path allocates nothing. (Under ThreadSanitizer it counts every heap
+// allocation of the thread, operator new or not.)
 
 #include <cstddef>
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// What every fuzz target shares: the framework set up once per process as a host would have it,
+// and a check that stops the run with the broken property named, so libFuzzer keeps the input.
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz
+{
+// Call from LLVMFuzzerInitialize, before anything of the framework runs. The framework is never
+// shut down: its own statics may already be gone when ours are destroyed at exit.
+inline void initialiseFramework()
+{
+    static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
+}
+
+inline void require (bool holds, const char* property)
+{
+    if (holds)
+        return;
+    std::fprintf (stderr, "Broken: %s\n", property);
+    std::abort();
+}
+} // namespace fuzz
