@@ -1,4 +1,5 @@
 #include "engine/ParameterValues.h"
+#include "tests/support/GestureCounter.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ protected:
 
     void setRaw (ParameterIndex index, float value) { state.getRawParameterValue (parameterIds[toIndex (index)])->store (value); }
 
-    // Counts gestures so a test can prove that nothing reached the host.
-    struct GestureCounter : juce::AudioProcessorListener
-    {
-        int gestures = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-    };
 };
 
 TEST_F (ParameterValuesTest, SnapshotCleansEveryKindOfRawValue)
@@ -122,23 +115,21 @@ TEST_F (ParameterValuesTest, CanonicalizeSnapsClampsAndRefusesNonFinite)
 
 TEST_F (ParameterValuesTest, ApplyIsAllOrNothing)
 {
-    GestureCounter counter;
-    processor->addListener (&counter);
+    const test::GestureCounter counter (*processor);
 
     auto values = readDefaultParameterValues (state);
     values[toIndex (ParameterIndex::filterCutoff)] = 500.0f;
     values[toIndex (ParameterIndex::fxOrder)] = nan;
     EXPECT_FALSE (applyParameterValues (state, values));
-    EXPECT_EQ (counter.gestures, 0);
+    EXPECT_EQ (counter.getCount(), 0);
     EXPECT_FLOAT_EQ (test::getPlain (*processor, "filterCutoff"), 1800.0f);
 
     values[toIndex (ParameterIndex::fxOrder)] = 3.0f;
     EXPECT_TRUE (applyParameterValues (state, values));
-    EXPECT_EQ (counter.gestures, numParameters);
+    EXPECT_EQ (counter.getCount(), numParameters);
     EXPECT_NEAR (test::getPlain (*processor, "filterCutoff"), 500.0f, 0.01f);
     EXPECT_FLOAT_EQ (test::getPlain (*processor, "fxOrder"), 3.0f);
 
-    processor->removeListener (&counter);
 }
 
 TEST_F (ParameterValuesTest, MatchComparesInNormalisedSpace)

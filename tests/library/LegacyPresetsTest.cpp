@@ -1,4 +1,5 @@
 #include "library/LegacyPresets.h"
+#include "tests/support/GestureCounter.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@ protected:
     // Writes the raw value directly, as a host automating between steps could leave it.
     void setRaw (ParameterIndex index, float value) { state.getRawParameterValue (parameterIds[toIndex (index)])->store (value); }
 
-    struct GestureCounter : juce::AudioProcessorListener
-    {
-        int gestures = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-    };
 };
 
 TEST_F (LegacyPresetsTest, EachRowAppliesAndIsThenRecognised)
@@ -51,17 +45,15 @@ TEST_F (LegacyPresetsTest, AFreshInstanceIsTheFirstLegacyPreset)
 
 TEST_F (LegacyPresetsTest, IndicesOutsideTheTableChangeNothing)
 {
-    GestureCounter counter;
-    processor->addListener (&counter);
+    const test::GestureCounter counter (*processor);
     const auto before = readParameterValues (state);
     for (const int index : { 4, -1, 1000 })
         applyLegacyPreset (state, index);
     EXPECT_EQ (readParameterValues (state), before);
-    EXPECT_EQ (counter.gestures, 0);
+    EXPECT_EQ (counter.getCount(), 0);
 
     applyLegacyPreset (state, 1);
-    EXPECT_EQ (counter.gestures, numParameters);
-    processor->removeListener (&counter);
+    EXPECT_EQ (counter.getCount(), numParameters);
 }
 
 TEST_F (LegacyPresetsTest, ToleranceEdges)
