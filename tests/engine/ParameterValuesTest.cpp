@@ -21,7 +21,6 @@ protected:
     juce::AudioProcessorValueTreeState& state = processor->getValueTreeState();
 
     void setRaw (ParameterIndex index, float value) { state.getRawParameterValue (parameterIds[toIndex (index)])->store (value); }
-
 };
 
 TEST_F (ParameterValuesTest, SnapshotCleansEveryKindOfRawValue)

@@ -18,7 +18,6 @@ protected:
 
     // Writes the raw value directly, as a host automating between steps could leave it.
     void setRaw (ParameterIndex index, float value) { state.getRawParameterValue (parameterIds[toIndex (index)])->store (value); }
-
 };
 
 TEST_F (LegacyPresetsTest, EachRowAppliesAndIsThenRecognised)
