@@ -39,9 +39,7 @@ void DelayUnit::prepare (double newSampleRate, int maxBlockSize)
     delaySamples.prepare (sampleRate, 0.04);
     feedback.prepare (sampleRate, 0.02);
     toneCoefficient.prepare (sampleRate, 0.03);
-    wetLevel.prepare (sampleRate, 0.02);
-    inputGain.prepare (sampleRate, 0.02);
-    dryRestore.prepare (sampleRate, 0.02);
+    bypass.prepare (sampleRate);
     reset();
 }
 
@@ -52,11 +50,7 @@ void DelayUnit::reset() noexcept
     delaySamples.snapTo (0.375 * sampleRate);
     feedback.snapTo (0.32f);
     toneCoefficient.snapTo (toneCoefficientFor (6000.0f));
-    wetLevel.snapTo (0.22f);
-    inputGain.snapTo (0.0f);
-    dryRestore.snapTo (1.0f);
-    active = false;
-    bypassed = true;
+    bypass.reset();
 }
 
 void DelayUnit::clear() noexcept
@@ -65,7 +59,7 @@ void DelayUnit::clear() noexcept
         std::fill (line.begin(), line.end(), 0.0f);
     toneState = {};
     writePosition = 0;
-    quietBlocks = 0;
+    bypass.restartSilenceCount();
     tailSamples = 0;
 }
 
@@ -77,36 +71,20 @@ float DelayUnit::toneCoefficientFor (float cutoffHz) const noexcept
 
 void DelayUnit::setParameters (const ParameterSnapshot& snapshot, double bpm) noexcept
 {
-    bypassed = snapshot.delayBypass >= 0.5f;
-    const float mix = limitOr (snapshot.delayMix, 0.0f, 1.0f, 0.22f);
-
     delaySeconds = computeDelaySeconds (snapshot.delaySync, snapshot.delayTime, snapshot.delaySyncDivision, bpm);
     delaySamples.setTarget (delaySeconds * sampleRate);
     feedback.setTarget (limitOr (snapshot.delayFeedback, 0.0f, 0.75f, 0.32f));
     toneCoefficient.setTarget (toneCoefficientFor (limitOr (snapshot.delayTone, 800.0f, 18000.0f, 6000.0f)));
 
-    if (! active && ! bypassed)
-    {
-        // Starting on an empty line: nothing to glide from, and a glide from the reset time would
-        // replay the first input at a bent speed.
+    // Starting on an empty line: a glide from the reset time would replay the first input at a
+    // bent speed.
+    if (bypass.update (snapshot.delayBypass >= 0.5f, limitOr (snapshot.delayMix, 0.0f, 1.0f, 0.22f)))
         delaySamples.snapToTarget();
-        wetLevel.snapTo (mix);
-    }
-    else
-    {
-        wetLevel.setTarget (mix);
-    }
-
-    inputGain.setTarget (bypassed ? 0.0f : 1.0f);
-    dryRestore.setTarget (bypassed ? 1.0f : 0.0f);
-
-    if (! bypassed)
-        active = true;
 }
 
 void DelayUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    if (! active || numSamples <= 0)
+    if (! bypass.isActive() || numSamples <= 0)
         return;
 
     float* channels[2] = { buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample) };
@@ -118,20 +96,8 @@ void DelayUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int 
         const double d = juce::jlimit (1.0, maxDelay, delaySamples.getNextValue());
         const float fb = juce::jlimit (0.0f, 0.75f, feedback.getNextValue());
         const float tc = juce::jlimit (0.0f, 1.0f, toneCoefficient.getNextValue());
-        const float g = wetLevel.getNextValue();
-        const float ig = juce::jlimit (0.0f, 1.0f, inputGain.getNextValue());
-        const float r = dryRestore.getNextValue();
-        const float mix = std::isfinite (g) ? juce::jlimit (0.0f, 1.0f, g) : 0.0f;
-        const float restore = std::isfinite (r) ? juce::jlimit (0.0f, 1.0f, r) : 1.0f;
-
-        float dryGain = 1.0f;
-        float wetGain = 0.0f;
-        if (mix > 0.0f)
-        {
-            const auto& gains = mixGains.get (mix);
-            dryGain = gains.dry + restore * (1.0f - gains.dry);
-            wetGain = gains.wet;
-        }
+        const float ig = bypass.nextInputGain();
+        const auto gains = bypass.nextMixGains();
 
         double readPosition = (double) writePosition - d;
         if (readPosition < 0.0)
@@ -158,7 +124,7 @@ void DelayUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int 
                 written = 0.0f;
             line[(std::size_t) writePosition] = written;
 
-            const float out = wetGain * tone + dryGain * x;
+            const float out = gains.wet * tone + gains.dry * x;
             channels[channel][i] = std::isfinite (out) ? out : 0.0f;
 
             const float level = std::max (std::abs (tone), std::abs (written));
@@ -173,18 +139,7 @@ void DelayUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int 
             writePosition = 0;
     }
 
-    const bool inputClosed = ! inputGain.isRamping() && inputGain.getCurrentValue() <= 0.0f;
-    if (bypassed && inputClosed && tailSamples <= 0 && chunkPeak < silenceThreshold)
-    {
-        if (++quietBlocks >= quietChunksBeforeIdle)
-        {
-            clear();
-            active = false;
-        }
-    }
-    else
-    {
-        quietBlocks = 0;
-    }
+    if (bypass.endChunk (tailSamples <= 0 && chunkPeak < silenceThreshold))
+        clear();
 }
 } // namespace wrenfield

@@ -7,7 +7,7 @@
 
 #include "engine/ParameterValues.h"
 #include "engine/dsp/Ramp.h"
-#include "engine/fx/EqualPowerMix.h"
+#include "engine/fx/TailingBypass.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,7 +31,7 @@ public:
     void setParameters (const ParameterSnapshot& snapshot, double bpm) noexcept;   // audio thread, once per block
     // Audio thread; at most the prepared block size.
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    bool isIdle() const noexcept { return ! active; }                              // audio thread
+    bool isIdle() const noexcept { return ! bypass.isActive(); }                   // audio thread
 
     double getDelaySeconds() const noexcept { return delaySeconds; }               // audio thread
 
@@ -39,7 +39,6 @@ private:
     static constexpr float wetScale = 0.6f;
     static constexpr double maxDelaySeconds = 3.0;
     static constexpr float silenceThreshold = 1.0e-5f;
-    static constexpr int quietChunksBeforeIdle = 8;
 
     float toneCoefficientFor (float cutoffHz) const noexcept;
 
@@ -49,18 +48,12 @@ private:
     LinearRamp<double> delaySamples;
     LinearRamp<float> feedback;
     LinearRamp<float> toneCoefficient;
-    LinearRamp<float> wetLevel;
-    LinearRamp<float> inputGain;
-    LinearRamp<float> dryRestore;
-    CachedMixGains mixGains { wetScale };
+    TailingBypass bypass { wetScale, 0.22f };
 
     double sampleRate = 44100.0;
     double delaySeconds = 0.375;
     int lineLength = 8;
     int writePosition = 0;
-    int quietBlocks = 0;
     int tailSamples = 0;
-    bool active = false;
-    bool bypassed = true;
 };
 } // namespace wrenfield

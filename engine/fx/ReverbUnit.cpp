@@ -46,9 +46,7 @@ void ReverbUnit::prepare (double newSampleRate, int maxBlockSize)
         line.assign ((std::size_t) lineLength, 0.0f);
 
     preDelaySamples.prepare (sampleRate, 0.03);
-    wetLevel.prepare (sampleRate, 0.02);
-    inputGain.prepare (sampleRate, 0.02);
-    dryRestore.prepare (sampleRate, 0.02);
+    bypass.prepare (sampleRate);
     reset();
 }
 
@@ -56,11 +54,7 @@ void ReverbUnit::reset() noexcept
 {
     clear();
     preDelaySamples.snapTo (0.018 * sampleRate);
-    wetLevel.snapTo (0.18f);
-    inputGain.snapTo (0.0f);
-    dryRestore.snapTo (1.0f);
-    active = false;
-    bypassed = true;
+    bypass.reset();
 }
 
 void ReverbUnit::clear() noexcept
@@ -70,41 +64,25 @@ void ReverbUnit::clear() noexcept
         std::fill (line.begin(), line.end(), 0.0f);
     wetBuffer.clear();
     writePosition = 0;
-    quietBlocks = 0;
+    bypass.restartSilenceCount();
 }
 
 void ReverbUnit::setParameters (const ParameterSnapshot& snapshot) noexcept
 {
-    bypassed = snapshot.reverbBypass >= 0.5f;
-    const float mix = limitOr (snapshot.reverbMix, 0.0f, 1.0f, 0.18f);
-
     reverbCore.setParameters (coreParameters (limitOr (snapshot.reverbSize, 0.1f, 0.92f, 0.55f),
                                               limitOr (snapshot.reverbDamping, 0.0f, 1.0f, 0.55f)));
 
     const float preDelaySeconds = limitOr (snapshot.reverbPreDelay, 0.0f, (float) maxPreDelaySeconds, 0.018f);
     preDelaySamples.setTarget ((double) preDelaySeconds * sampleRate);
 
-    if (! active && ! bypassed)
-    {
-        // Starting empty: the pre-delay takes its time at once instead of gliding from the reset value.
+    // Starting empty: the pre-delay takes its time at once instead of gliding from the reset value.
+    if (bypass.update (snapshot.reverbBypass >= 0.5f, limitOr (snapshot.reverbMix, 0.0f, 1.0f, 0.18f)))
         preDelaySamples.snapToTarget();
-        wetLevel.snapTo (mix);
-    }
-    else
-    {
-        wetLevel.setTarget (mix);
-    }
-
-    inputGain.setTarget (bypassed ? 0.0f : 1.0f);
-    dryRestore.setTarget (bypassed ? 1.0f : 0.0f);
-
-    if (! bypassed)
-        active = true;
 }
 
 void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    if (! active || numSamples <= 0)
+    if (! bypass.isActive() || numSamples <= 0)
         return;
 
     float* channels[2] = { buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample) };
@@ -113,7 +91,7 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float ig = juce::jlimit (0.0f, 1.0f, inputGain.getNextValue());
+        const float ig = bypass.nextInputGain();
         const double p = juce::jlimit (0.0, maxPreDelay, preDelaySamples.getNextValue());
 
         double readPosition = (double) writePosition - p;
@@ -143,25 +121,13 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
     bool coreFailed = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float g = wetLevel.getNextValue();
-        const float r = dryRestore.getNextValue();
-        const float mix = std::isfinite (g) ? juce::jlimit (0.0f, 1.0f, g) : 0.0f;
-        const float restore = std::isfinite (r) ? juce::jlimit (0.0f, 1.0f, r) : 1.0f;
-
-        float dryGain = 1.0f;
-        float wetGain = 0.0f;
-        if (mix > 0.0f)
-        {
-            const auto& gains = mixGains.get (mix);
-            dryGain = gains.dry + restore * (1.0f - gains.dry);
-            wetGain = gains.wet;
-        }
+        const auto gains = bypass.nextMixGains();
 
         for (int channel = 0; channel < 2; ++channel)
         {
             const float w = wet[channel][i];
             coreFailed = coreFailed || ! std::isfinite (w);
-            const float out = dryGain * channels[channel][i] + wetGain * w;
+            const float out = gains.dry * channels[channel][i] + gains.wet * w;
             channels[channel][i] = std::isfinite (out) ? out : 0.0f;
             chunkPeak = std::max (chunkPeak, std::abs (w));
         }
@@ -171,18 +137,7 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
     if (coreFailed)
         reverbCore.reset();
 
-    const bool inputClosed = ! inputGain.isRamping() && inputGain.getCurrentValue() <= 0.0f;
-    if (bypassed && inputClosed && chunkPeak < silenceThreshold)
-    {
-        if (++quietBlocks >= quietChunksBeforeIdle)
-        {
-            clear();
-            active = false;
-        }
-    }
-    else
-    {
-        quietBlocks = 0;
-    }
+    if (bypass.endChunk (chunkPeak < silenceThreshold))
+        clear();
 }
 } // namespace wrenfield

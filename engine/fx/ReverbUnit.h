@@ -7,7 +7,7 @@
 
 #include "engine/ParameterValues.h"
 #include "engine/dsp/Ramp.h"
-#include "engine/fx/EqualPowerMix.h"
+#include "engine/fx/TailingBypass.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -27,13 +27,12 @@ public:
     void setParameters (const ParameterSnapshot& snapshot) noexcept;     // audio thread, once per block
     // Audio thread; at most the prepared block size.
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    bool isIdle() const noexcept { return ! active; }                    // audio thread
+    bool isIdle() const noexcept { return ! bypass.isActive(); }         // audio thread
 
 private:
     static constexpr float wetScale = 0.45f;
     static constexpr double maxPreDelaySeconds = 0.12;
     static constexpr float silenceThreshold = 1.0e-5f;
-    static constexpr int quietChunksBeforeIdle = 8;
 
     static juce::Reverb::Parameters coreParameters (float roomSize, float damping) noexcept;
 
@@ -42,16 +41,10 @@ private:
     std::array<std::vector<float>, 2> preDelayLines;
 
     LinearRamp<double> preDelaySamples;
-    LinearRamp<float> wetLevel;
-    LinearRamp<float> inputGain;
-    LinearRamp<float> dryRestore;
-    CachedMixGains mixGains { wetScale };
+    TailingBypass bypass { wetScale, 0.18f };
 
     double sampleRate = 44100.0;
     int lineLength = 8;
     int writePosition = 0;
-    int quietBlocks = 0;
-    bool active = false;
-    bool bypassed = true;
 };
 } // namespace wrenfield
