@@ -98,7 +98,12 @@ bool WrenfieldPresetManager::createPresetDirectories (juce::String& error)
 {
     notifyFileOperation();
 
-    if (rootDirectory.createDirectory().failed() || getUserDirectory().createDirectory().failed())
+    // The scanner and a save may both create the folders at once; the framework then reports the
+    // loser's "already exists" as a failure, so what counts is that the folder is there afterwards.
+    const auto ensureFolder = [] (const juce::File& folder)
+    { return folder.createDirectory().wasOk() || folder.isDirectory(); };
+
+    if (! ensureFolder (rootDirectory) || ! ensureFolder (getUserDirectory()))
     {
         error = "Could not create the preset root or User directory.";
         return false;

@@ -34,34 +34,35 @@ protected:
         return made;
     }
 
-    // Waits (bounded) until a scan newer than `generation` is published.
-    PresetCatalog waitForCatalogAfter (std::int64_t generation)
+    // Waits (bounded) until the published catalogue lists a preset of this name. A scan already
+    // running when the file was written may publish without it, so the name is what counts.
+    PresetCatalog waitForCatalogWith (const juce::String& name)
     {
         for (int attempt = 0; attempt < 500; ++attempt)
         {
             auto catalog = processor->getPresetCatalog();
-            if (catalog.generation > generation)
-                return catalog;
+            for (const auto& entry : catalog.entries)
+                if (entry.name == name)
+                    return catalog;
             juce::Thread::sleep (10);
         }
-        ADD_FAILURE() << "no scan was published";
+        ADD_FAILURE() << "the catalogue never listed " << name;
         return processor->getPresetCatalog();
-    }
-
-    PresetCatalog rescan()
-    {
-        const auto generation = processor->getPresetCatalog().generation;
-        processor->refreshPresetCatalog();
-        return waitForCatalogAfter (generation);
     }
 
     // Saves the current sound as a new user preset and waits for the catalogue to list it.
     void saveAs (const juce::String& name)
     {
-        const auto generation = processor->getPresetCatalog().generation;
         juce::String error;
         ASSERT_EQ (processor->saveUserPreset (name, "Tester", false, false, error), 0) << error;
-        waitForCatalogAfter (generation);
+        waitForCatalogWith (name);
+    }
+
+    // The id of the catalogue's first entry (the tests save at most one name at a time).
+    juce::String firstCatalogId (const juce::String& name)
+    {
+        const auto catalog = waitForCatalogWith (name);
+        return catalog.entries.empty() ? juce::String() : catalog.entries.front().id;
     }
 
     const FactoryPresetEntry& firstFactory() const { return processor->getFactoryLibrary().entries.front(); }
@@ -84,7 +85,7 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, LoadingByIdLoadsOrExplainsAndAFailur
     ASSERT_FALSE (processor->getFactoryLibrary().entries.empty());
     turn ("filterCutoff", 333.0f);
     saveAs ("Kept Sound");
-    const auto catalogId = processor->getPresetCatalog().entries.front().id;
+    const auto catalogId = firstCatalogId ("Kept Sound");
     turn ("filterCutoff", 4321.0f);
 
     struct IdCase { juce::String id; bool loads; const char* error; const char* name; };
@@ -315,7 +316,7 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, LoadingWhilePlayingResetsTheRackOnce
     // The same sound, saved and loaded back, differs from the twin only by the load itself.
     saveAs ("Same Sound");
     juce::String error;
-    ASSERT_TRUE (processor->loadPresetById (processor->getPresetCatalog().entries.front().id, error)) << error;
+    ASSERT_TRUE (processor->loadPresetById (firstCatalogId ("Same Sound"), error)) << error;
 
     // Notes off: from here only echoes would sound. The loaded processor's tail is cut at once.
     juce::MidiBuffer silence;

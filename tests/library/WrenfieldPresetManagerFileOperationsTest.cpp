@@ -89,6 +89,24 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, SavesANewPresetAtomicallyAndRe
     EXPECT_EQ (catalog.generation, 1);
 }
 
+// A user's first save often meets the first scan: both create the preset folders at once, and
+// the one that loses the race must not take "already there" for a failure.
+TEST_F (WrenfieldPresetManagerFileOperationsTest, AFirstSaveDuringTheFirstScanSucceeds)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        const auto freshRoot = home.getFolder().getChildFile ("Fresh" + juce::String (attempt));
+        WrenfieldPresetManager fresh (state, "0.13.0", freshRoot);
+        fresh.requestScan();
+
+        PresetCatalogEntry entry;
+        juce::String error;
+        ASSERT_EQ (fresh.saveUserPreset (state, "First", {}, {}, false, entry, error, {}), 0)
+            << "attempt " << attempt << ": " << error;
+        ASSERT_TRUE (fresh.waitForScan (5000));
+    }
+}
+
 TEST_F (WrenfieldPresetManagerFileOperationsTest, AnExistingTargetIsOnlyReplacedOnRequest)
 {
     juce::String error;
