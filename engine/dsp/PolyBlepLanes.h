@@ -5,9 +5,11 @@
 // Laid out as one array per quantity, lane by lane, so the copies run side by side; the waveform
 // is chosen once per call, never per lane or per sample within a block. Every lane gives exactly
 // the samples a lone oscillator with the same history would give (PolyBlepOscillator is the
-// one-lane case), so a wider vector kernel for steadyLane must keep the same operation order.
+// one-lane case). Four lanes run through an AVX2 kernel where the processor has it; it keeps the
+// same operation order, so both give the same samples.
 
 #include "engine/dsp/OscillatorShapes.h"
+#include "engine/dsp/PolyBlepAvx2.h"
 #include "engine/dsp/PolyBlep.h"
 #include "engine/dsp/Ramp.h"
 
@@ -53,6 +55,11 @@ public:
         crossfadeRemaining.fill (0);
         pulseWidthRamp.snapTo (pulseWidth);
     }
+
+    // Any thread before playback. Allows the vector kernel where the processor has one (the
+    // default); tests turn it off to run the scalar loop on the same machine.
+    void setVectorKernelAllowed (bool allowed) noexcept { useVectorKernel = allowed && hasVectorKernel && cpuSupportsAvx2(); }
+    bool isUsingVectorKernel() const noexcept { return useVectorKernel; }
 
     // Audio thread (or before playback). Snaps every ramp and ends a running crossfade.
     void prepare (double newSampleRate) noexcept
@@ -168,6 +175,7 @@ public:
     }
 
 private:
+    static constexpr bool hasVectorKernel = N == 4;
     static constexpr double weightRampSeconds = 0.005;
     static constexpr double pulseWidthRampSeconds = 0.02;
     static constexpr double maxFrequencyRatio = 0.49;
@@ -342,6 +350,18 @@ private:
             }
 
             const double* hz = laneHz != nullptr ? laneHz + (size_t) start * N : nullptr;
+            if constexpr (hasVectorKernel)
+            {
+                if (useVectorKernel && hz != nullptr)
+                {
+                    renderFourLanesAvx2 (Shape, { phase.data(), frequency.data(), increment.data(),
+                                                  oneMinusIncrement.data(), inverseIncrement.data(),
+                                                  triangleState.data(), sampleRate, maxFrequencyRatio * sampleRate, hz,
+                                                  pw.data(), out + (size_t) start * N, n, activeLanes });
+                    continue;
+                }
+            }
+
             for (size_t l = 0; l < (size_t) activeLanes; ++l)
                 steadyLane<Shape> (l, hz, out + (size_t) start * N, n, pw.data());
         }
@@ -419,6 +439,7 @@ private:
     int crossfadeLength = 1;
     std::array<LinearRamp<float>, waveforms::count> weights;
     LinearRamp<float> pulseWidthRamp;
+    bool useVectorKernel = hasVectorKernel && cpuSupportsAvx2();
 
     // One per lane
     std::array<double, N> phase;

@@ -76,6 +76,12 @@ void UnisonOscillatorBank::reset() noexcept
     }
 }
 
+void UnisonOscillatorBank::setVectorKernelAllowed (bool allowed) noexcept
+{
+    osc1.setVectorKernelAllowed (allowed);
+    osc2.setVectorKernelAllowed (allowed);
+}
+
 void UnisonOscillatorBank::restartOscillators() noexcept
 {
     const std::array<double, maxCopies> osc1Phases {};

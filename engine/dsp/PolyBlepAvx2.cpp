@@ -1,0 +1,219 @@
+#include "engine/dsp/PolyBlepAvx2.h"
+
+#include "engine/dsp/OscillatorShapes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+    #include <immintrin.h>
+    #define WRENFIELD_HAS_AVX2_KERNEL 1
+#else
+    #define WRENFIELD_HAS_AVX2_KERNEL 0
+#endif
+
+namespace wrenfield
+{
+#if WRENFIELD_HAS_AVX2_KERNEL
+
+bool cpuSupportsAvx2() noexcept
+{
+    // The compiler's check also asks the operating system whether it saves the wide registers.
+    static const bool supported = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return supported;
+}
+
+// AVX2 only: FMA stays off, so a product and a sum are rounded apart as in the scalar loop.
+    #define WRENFIELD_AVX2 __attribute__ ((target ("avx2")))
+
+namespace
+{
+using Vec = __m256d;
+
+WRENFIELD_AVX2 inline Vec splat (double x) noexcept { return _mm256_set1_pd (x); }
+WRENFIELD_AVX2 inline Vec add (Vec a, Vec b) noexcept { return _mm256_add_pd (a, b); }
+WRENFIELD_AVX2 inline Vec sub (Vec a, Vec b) noexcept { return _mm256_sub_pd (a, b); }
+WRENFIELD_AVX2 inline Vec mul (Vec a, Vec b) noexcept { return _mm256_mul_pd (a, b); }
+WRENFIELD_AVX2 inline Vec div (Vec a, Vec b) noexcept { return _mm256_div_pd (a, b); }
+WRENFIELD_AVX2 inline Vec lessThan (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_LT_OQ); }
+WRENFIELD_AVX2 inline Vec greaterThan (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
+WRENFIELD_AVX2 inline Vec atLeast (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GE_OQ); }
+WRENFIELD_AVX2 inline Vec equalTo (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_EQ_OQ); }
+WRENFIELD_AVX2 inline Vec select (Vec mask, Vec ifTrue, Vec ifFalse) noexcept { return _mm256_blendv_pd (ifFalse, ifTrue, mask); }
+WRENFIELD_AVX2 inline Vec onlyWhere (Vec mask, Vec x) noexcept { return _mm256_and_pd (mask, x); } // else +0
+WRENFIELD_AVX2 inline Vec absolute (Vec x) noexcept { return _mm256_andnot_pd (splat (-0.0), x); }
+WRENFIELD_AVX2 inline Vec isFinite (Vec x) noexcept { return lessThan (absolute (x), splat (HUGE_VAL)); }
+
+// std::min (a, b) and std::max (a, b): b < a ? b : a and a < b ? b : a, NaNs included.
+WRENFIELD_AVX2 inline Vec minOf (Vec a, Vec b) noexcept { return select (lessThan (b, a), b, a); }
+WRENFIELD_AVX2 inline Vec maxOf (Vec a, Vec b) noexcept { return select (lessThan (a, b), b, a); }
+
+// polyBlepResidual
+WRENFIELD_AVX2 inline Vec residual (Vec t, Vec dt, Vec oneMinusDt, Vec inverseDt) noexcept
+{
+    const Vec one = splat (1.0), two = splat (2.0);
+    const Vec xa = mul (t, inverseDt);
+    const Vec rising = sub (sub (mul (two, xa), mul (xa, xa)), one);
+    const Vec xb = mul (sub (t, one), inverseDt);
+    const Vec falling = add (add (mul (xb, xb), mul (two, xb)), one);
+    return select (lessThan (t, dt), rising, onlyWhere (greaterThan (t, oneMinusDt), falling));
+}
+
+// polyBlepHalfCycleResidual
+WRENFIELD_AVX2 inline Vec halfCycleResidual (Vec phase, Vec dt, Vec inverseDt) noexcept
+{
+    const Vec one = splat (1.0), two = splat (2.0);
+    const Vec d = sub (phase, splat (0.5));
+    const Vec x = mul (d, inverseDt);
+    const Vec after = sub (sub (mul (two, x), mul (x, x)), one);
+    const Vec before = add (add (mul (x, x), mul (two, x)), one);
+    return onlyWhere (lessThan (absolute (d), dt), select (atLeast (x, splat (0.0)), after, before));
+}
+
+// pulseSample, with the lane's cached inverse increment standing in for 1 / dt: the two are the
+// same wherever the lane sounds, and a silent lane's value is thrown away.
+WRENFIELD_AVX2 inline Vec pulse (Vec p, Vec dt, Vec oneMinusDt, Vec inverseDt, Vec square, Vec r0, float pulseWidth) noexcept
+{
+    const Vec one = splat (1.0);
+    const Vec limit = minOf (maxOf (dt, splat (0.05)), splat (0.49)); // std::clamp (dt, 0.05, 0.49)
+    const Vec requested = splat ((double) pulseWidth);
+    const Vec width = select (lessThan (requested, limit), limit, minOf (requested, sub (one, limit)));
+
+    // polyBlepPulse
+    const Vec high = lessThan (p, width);
+    const Vec naive = select (high, one, splat (-1.0));
+    const Vec t = select (high, add (sub (p, width), one), sub (p, width));
+    const Vec falling = residual (t, dt, oneMinusDt, inverseDt);
+    const Vec numerator = sub (sub (add (naive, r0), falling), sub (mul (splat (2.0), width), one));
+    const Vec shaped = div (numerator, mul (splat (2.0), maxOf (width, sub (one, width))));
+
+    const Vec gain = splat (0.6);
+    return select (equalTo (width, splat (0.5)), mul (square, gain), mul (shaped, gain));
+}
+
+WRENFIELD_AVX2 inline Vec sine (Vec p) noexcept
+{
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, mul (splat (juce::MathConstants<double>::twoPi), p));
+    for (auto& x : lanes)
+        x = std::sin (x);
+    return mul (_mm256_load_pd (lanes), splat (0.82));
+}
+
+template <int Shape>
+WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
+{
+    const __m256i laneIndex = _mm256_setr_epi64x (0, 1, 2, 3);
+    const Vec active = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (_mm256_set1_epi64x (lanes.activeLanes), laneIndex));
+    const bool allActive = lanes.activeLanes >= 4;
+
+    Vec p = _mm256_loadu_pd (lanes.phase);
+    Vec state = _mm256_loadu_pd (lanes.triangleState);
+    Vec frequency = _mm256_loadu_pd (lanes.frequency);
+    Vec increment = _mm256_loadu_pd (lanes.increment);
+    Vec oneMinusIncrement = _mm256_loadu_pd (lanes.oneMinusIncrement);
+    Vec inverseIncrement = _mm256_loadu_pd (lanes.inverseIncrement);
+
+    const Vec zero = splat (0.0), one = splat (1.0), two = splat (2.0), half = splat (0.5);
+    const Vec sampleRate = splat (lanes.sampleRate);
+    const Vec maxFrequency = splat (lanes.maxFrequency);
+
+    for (int s = 0; s < lanes.numSamples; ++s)
+    {
+        // PolyBlepLanes::setFrequency for each lane: an unchanged limited frequency keeps the
+        // cached increment; lanes past the active ones keep their own frequency.
+        const double* hzAt = lanes.laneHz + (size_t) s * 4;
+        Vec hz = allActive ? _mm256_loadu_pd (hzAt) : _mm256_maskload_pd (hzAt, _mm256_castpd_si256 (active));
+        hz = select (active, hz, frequency);
+        const Vec limited = onlyWhere (_mm256_and_pd (isFinite (hz), atLeast (hz, zero)), minOf (hz, maxFrequency));
+        const Vec changed = _mm256_cmp_pd (limited, frequency, _CMP_NEQ_UQ);
+        const Vec newIncrement = div (limited, sampleRate);
+        frequency = select (changed, limited, frequency);
+        increment = select (changed, newIncrement, increment);
+        oneMinusIncrement = select (changed, sub (one, newIncrement), oneMinusIncrement);
+        inverseIncrement = select (changed, onlyWhere (greaterThan (newIncrement, zero), div (one, newIncrement)),
+                                   inverseIncrement);
+
+        const Vec dt = increment;
+        const Vec r0 = residual (p, dt, oneMinusIncrement, inverseIncrement);
+        const Vec rh = halfCycleResidual (p, dt, inverseIncrement);
+        const Vec square = sub (add (select (lessThan (p, half), one, splat (-1.0)), r0), rh);
+        Vec integrated = add (mul (state, oneMinusIncrement), mul (dt, square));
+
+        Vec value;
+        if constexpr (Shape == waveforms::saw)
+        {
+            value = sub (sub (mul (two, p), one), r0);
+        }
+        else if constexpr (Shape == waveforms::triangle)
+        {
+            const Vec rebuilt = mul (sub (one, mul (splat (4.0), absolute (sub (p, half)))), splat (0.25));
+            integrated = select (isFinite (integrated), integrated, rebuilt);
+            value = mul (splat (4.0), integrated);
+        }
+        else if constexpr (Shape == waveforms::square)
+        {
+            value = mul (square, splat (0.6));
+        }
+        else if constexpr (Shape == waveforms::sine)
+        {
+            value = sine (p);
+        }
+        else
+        {
+            value = pulse (p, dt, oneMinusIncrement, inverseIncrement, square, r0, lanes.pulseWidths[s]);
+        }
+
+        Vec next = add (p, dt);
+        next = select (atLeast (next, one), sub (next, one), next);
+
+        const Vec sounding = greaterThan (dt, zero);
+        _mm_storeu_ps (lanes.out + (size_t) s * 4, _mm256_cvtpd_ps (onlyWhere (sounding, value)));
+        p = select (sounding, next, p);
+        state = select (sounding, integrated, state);
+    }
+
+    alignas (32) double values[6][4];
+    _mm256_store_pd (values[0], p);
+    _mm256_store_pd (values[1], state);
+    _mm256_store_pd (values[2], frequency);
+    _mm256_store_pd (values[3], increment);
+    _mm256_store_pd (values[4], oneMinusIncrement);
+    _mm256_store_pd (values[5], inverseIncrement);
+    for (int lane = 0; lane < lanes.activeLanes && lane < 4; ++lane)
+    {
+        lanes.phase[lane] = values[0][lane];
+        lanes.triangleState[lane] = values[1][lane];
+        lanes.frequency[lane] = values[2][lane];
+        lanes.increment[lane] = values[3][lane];
+        lanes.oneMinusIncrement[lane] = values[4][lane];
+        lanes.inverseIncrement[lane] = values[5][lane];
+    }
+}
+} // namespace
+
+void renderFourLanesAvx2 (int waveform, const PolyBlepFourLanes& lanes) noexcept
+{
+    switch (waveform)
+    {
+        case waveforms::saw: renderSteady<waveforms::saw> (lanes); break;
+        case waveforms::triangle: renderSteady<waveforms::triangle> (lanes); break;
+        case waveforms::square: renderSteady<waveforms::square> (lanes); break;
+        case waveforms::sine: renderSteady<waveforms::sine> (lanes); break;
+        default: renderSteady<waveforms::pulse> (lanes); break;
+    }
+}
+
+#else
+
+bool cpuSupportsAvx2() noexcept { return false; }
+
+void renderFourLanesAvx2 (int, const PolyBlepFourLanes&) noexcept {}
+
+#endif
+} // namespace wrenfield
