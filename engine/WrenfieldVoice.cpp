@@ -386,21 +386,14 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     }
 
     // The note ends on the sample its amplitude envelope ends: nothing after it sounds.
-    int length = n;
-    for (int i = 0; i < n; ++i)
-    {
-        amp[(size_t) i] = ampEnvelope.getNextSample() * velocityGain;
-        if (! ampEnvelope.isActive())
-        {
-            length = i + 1;
-            break;
-        }
-    }
+    const int length = ampEnvelope.getNextBlock (amp.data(), n);
+    for (int i = 0; i < length; ++i)
+        amp[(size_t) i] *= velocityGain;
 
-    for (int i = 0; i < length; ++i)
-        filterEnv[(size_t) i] = filterEnvelope.getNextSample();
-    for (int i = 0; i < length; ++i)
-        layer[(size_t) i] = transient.processSample();
+    // An idle envelope gives 0.
+    const int filterLength = filterEnvelope.getNextBlock (filterEnv.data(), length);
+    std::fill (filterEnv.begin() + filterLength, filterEnv.begin() + length, 0.0f);
+    transient.processBlock (layer.data(), length);
 
     const float keyOctaves = (float) (note - 60) / 12.0f;
     for (int i = 0; i < length; ++i)

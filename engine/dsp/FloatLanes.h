@@ -1,0 +1,60 @@
+#pragma once
+
+// Four floats worked on together with one instruction per operation, for blocks that run a few
+// channels through the same maths. Each lane is rounded exactly as a lone float would be (plain
+// IEEE add, subtract, multiply, divide; no fused multiply-add), so a block may move between one
+// float and four lanes without changing a bit. The compiler's portable vector type, not a
+// particular instruction set: on x86-64 it is SSE, which every such processor has.
+
+#include <cstdint>
+
+namespace wrenfield
+{
+struct FloatLanes
+{
+    using Native = float __attribute__ ((vector_size (16)));
+    using Mask = std::int32_t __attribute__ ((vector_size (16)));
+
+    Native v;
+
+    FloatLanes() noexcept : v {} {}
+    FloatLanes (float x) noexcept : v { x, x, x, x } {} // every lane; implicit, like a float operand
+    FloatLanes (float a, float b, float c, float d) noexcept : v { a, b, c, d } {}
+    static FloatLanes fromNative (Native n) noexcept
+    {
+        FloatLanes lanes;
+        lanes.v = n;
+        return lanes;
+    }
+
+    float operator[] (int lane) const noexcept { return v[lane]; }
+};
+
+inline FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v + b.v); }
+inline FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v - b.v); }
+inline FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v * b.v); }
+inline FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v / b.v); }
+
+// std::min and std::max, lane by lane and scalar alike: b < a ? b : a and a < b ? b : a.
+inline float minOf (float a, float b) noexcept { return b < a ? b : a; }
+inline float maxOf (float a, float b) noexcept { return a < b ? b : a; }
+inline FloatLanes minOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (b.v < a.v ? b.v : a.v); }
+inline FloatLanes maxOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v < b.v ? b.v : a.v); }
+
+// The magnitude (sign bit cleared, as std::abs) and whether each lane is finite.
+inline FloatLanes absoluteOf (FloatLanes x) noexcept
+{
+    return FloatLanes::fromNative ((FloatLanes::Native) ((FloatLanes::Mask) x.v & 0x7fffffff));
+}
+
+inline FloatLanes::Mask isFiniteMask (FloatLanes x) noexcept
+{
+    return ((FloatLanes::Mask) x.v & 0x7f800000) != 0x7f800000;
+}
+
+// Lanes whose mask is set take ifTrue, the others ifFalse.
+inline FloatLanes select (FloatLanes::Mask mask, FloatLanes ifTrue, FloatLanes ifFalse) noexcept
+{
+    return FloatLanes::fromNative (mask ? ifTrue.v : ifFalse.v);
+}
+} // namespace wrenfield
