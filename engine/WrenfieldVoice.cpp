@@ -158,8 +158,7 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     transient.noteOn (note);
 
     filter.setCutoff (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
-    appliedResonance = resonanceOf (p);
-    filter.setResonance (appliedResonance);
+    filter.setResonance (resonanceOf (p));
     filter.setDrive (p.filterDrive);
     filter.reset();
     appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
@@ -395,32 +394,39 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     std::fill (filterEnv.begin() + filterLength, filterEnv.begin() + length, 0.0f);
     transient.processBlock (layer.data(), length);
 
+    // The layer is mono and goes through the filter with the oscillators.
+    std::array<float, chunkSize> dryLeft, dryRight, cutoffHz;
+    for (int i = 0; i < length; ++i)
+    {
+        dryLeft[(size_t) i] = oscLeft[(size_t) i] + layer[(size_t) i];
+        dryRight[(size_t) i] = oscRight[(size_t) i] + layer[(size_t) i];
+    }
+
     const float keyOctaves = (float) (note - 60) / 12.0f;
     for (int i = 0; i < length; ++i)
     {
         const auto k = (size_t) i;
-        const float dryLeft = oscLeft[k] + layer[k];
-        const float dryRight = oscRight[k] + layer[k];
-
         float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
         if (fa[k] != 0.0f)
             x += fa[k] * lfo[k];
         if (! (x == appliedCutoffLog2))
         {
             appliedCutoffLog2 = x;
-            filter.setCutoff (std::exp2 (x));
+            appliedCutoffHz = std::exp2 (x);
         }
-        if (! (res[k] == appliedResonance))
-        {
-            appliedResonance = res[k];
-            filter.setResonance (appliedResonance);
-        }
+        cutoffHz[k] = appliedCutoffHz;
+    }
 
-        float wetLeft = dryLeft, wetRight = dryRight;
-        filter.processSample (wetLeft, wetRight);
+    // outLeft and outRight hold the filtered signal until the mix below.
+    std::copy (dryLeft.begin(), dryLeft.begin() + length, outLeft.begin());
+    std::copy (dryRight.begin(), dryRight.begin() + length, outRight.begin());
+    filter.processBlock (cutoffHz.data(), res.data(), outLeft.data(), outRight.data(), length);
 
-        outLeft[k] = (dryLeft + (wetLeft - dryLeft) * fm[k]) * amp[k];
-        outRight[k] = (dryRight + (wetRight - dryRight) * fm[k]) * amp[k];
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (size_t) i;
+        outLeft[k] = (dryLeft[k] + (outLeft[k] - dryLeft[k]) * fm[k]) * amp[k];
+        outRight[k] = (dryRight[k] + (outRight[k] - dryRight[k]) * fm[k]) * amp[k];
     }
 
     for (int i = 0; i < length && stealFadeRemaining > 0; ++i, --stealFadeRemaining)

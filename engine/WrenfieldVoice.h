@@ -16,6 +16,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace wrenfield
 {
 class WrenfieldVoice : public juce::SynthesiserVoice
@@ -112,9 +114,9 @@ private:
     float osc2LevelInput = 1.0f, osc2GainTarget = 1.0f;
     float cutoffInput = -1.0f, cutoffLog2Target = 0.0f;
 
-    // The filter's last resonance and cutoff exponent: setting an unchanged value does nothing
-    float appliedResonance = 0.0f;
-    float appliedCutoffLog2 = 0.0f;
+    // The last cutoff exponent and its cutoff: an unchanged exponent needs no new exponential
+    float appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
+    float appliedCutoffHz = 1800.0f;
 
     // Note state
     int spreadCountdown = 0;

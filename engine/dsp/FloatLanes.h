@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace wrenfield
 {
 struct FloatLanes
@@ -17,15 +21,16 @@ struct FloatLanes
 
     Native v;
 
-    FloatLanes() noexcept : v {} {}
-    FloatLanes (float x) noexcept : v { x, x, x, x } {} // every lane; implicit, like a float operand
-    FloatLanes (float a, float b, float c, float d) noexcept : v { a, b, c, d } {}
+    FloatLanes() = default; // uninitialised, like a float
+    constexpr FloatLanes (float x) noexcept : v { x, x, x, x } {} // every lane; implicit, like a float operand
+    constexpr FloatLanes (float a, float b, float c, float d) noexcept : v { a, b, c, d } {}
     static FloatLanes fromNative (Native n) noexcept
     {
         FloatLanes lanes;
         lanes.v = n;
         return lanes;
     }
+
 
     float operator[] (int lane) const noexcept { return v[lane]; }
 };
@@ -38,8 +43,15 @@ inline FloatLanes operator/ (FloatLanes a, FloatLanes b) noexcept { return Float
 // std::min and std::max, lane by lane and scalar alike: b < a ? b : a and a < b ? b : a.
 inline float minOf (float a, float b) noexcept { return b < a ? b : a; }
 inline float maxOf (float a, float b) noexcept { return a < b ? b : a; }
+#if defined(__SSE2__)
+// The instructions pick their second operand when the comparison fails, NaNs included, which is
+// exactly the library's rule with the operands swapped.
+inline FloatLanes minOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (_mm_min_ps (b.v, a.v)); }
+inline FloatLanes maxOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (_mm_max_ps (b.v, a.v)); }
+#else
 inline FloatLanes minOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (b.v < a.v ? b.v : a.v); }
 inline FloatLanes maxOf (FloatLanes a, FloatLanes b) noexcept { return FloatLanes::fromNative (a.v < b.v ? b.v : a.v); }
+#endif
 
 // The magnitude (sign bit cleared, as std::abs) and whether each lane is finite.
 inline FloatLanes absoluteOf (FloatLanes x) noexcept
@@ -50,6 +62,17 @@ inline FloatLanes absoluteOf (FloatLanes x) noexcept
 inline FloatLanes::Mask isFiniteMask (FloatLanes x) noexcept
 {
     return ((FloatLanes::Mask) x.v & 0x7f800000) != 0x7f800000;
+}
+
+// Bit i set when lane i is finite.
+inline int finiteLaneBits (FloatLanes x) noexcept
+{
+    const FloatLanes::Mask finite = isFiniteMask (x);
+#if defined(__SSE2__)
+    return _mm_movemask_ps ((__m128) finite);
+#else
+    return (finite[0] != 0 ? 1 : 0) | (finite[1] != 0 ? 2 : 0) | (finite[2] != 0 ? 4 : 0) | (finite[3] != 0 ? 8 : 0);
+#endif
 }
 
 // Lanes whose mask is set take ifTrue, the others ifFalse.

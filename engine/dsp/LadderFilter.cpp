@@ -1,6 +1,7 @@
 #include "engine/dsp/LadderFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace wrenfield
@@ -36,12 +37,12 @@ void LadderFilter::prepare (double newSampleRate) noexcept
     driveAmount.prepare (sampleRate, rampSeconds);
     driveAmount.snapTo (driveAmountFor (driveDb));
 
-    s0 = s1 = s2 = s3 = s4 = {};
+    state = {};
 }
 
 void LadderFilter::reset() noexcept
 {
-    s0 = s1 = s2 = s3 = s4 = {};
+    state = {};
     driveAmount.snapToTarget();
     compensation.snapToTarget();
 }
@@ -52,6 +53,76 @@ void LadderFilter::setDrive (float decibels) noexcept
     driveAmount.setTarget (driveAmountFor (driveDb));
 }
 
+void LadderFilter::processBlock (const float* cutoffValues, const float* resonanceValues, float* left,
+                                 float* right, int numSamples) noexcept
+{
+    constexpr int chunk = 64;
+    std::array<LaneCoefficients, chunk> perSample;
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+
+        // Only a cutoff that really moves costs an exponential.
+        for (int i = 0; i < n; ++i)
+        {
+            setCutoff (cutoffValues[start + i]);
+            perSample[(size_t) i] = coefficients;
+        }
+
+        // The same resonance set again changes nothing; with it and both ramps still, the drive,
+        // feedback and output gain hold for the whole run.
+        setResonance (resonanceValues[start]);
+        const bool settled = ! driveAmount.isRamping() && ! compensation.isRamping()
+                          && std::all_of (resonanceValues + start, resonanceValues + start + n,
+                                          [first = resonanceValues[start]] (float r) { return r == first; });
+
+        State st = state;
+        if (settled)
+            filterRun<true> (st, perSample.data(), resonanceValues + start, left + start, right + start, n);
+        else
+            filterRun<false> (st, perSample.data(), resonanceValues + start, left + start, right + start, n);
+        state = st;
+    }
+}
+
+template <bool settled>
+void LadderFilter::filterRun (State& st, const LaneCoefficients* perSample, const float* resonanceValues, float* left,
+                              float* right, int numSamples) noexcept
+{
+    float drive = driveAmount.getTargetValue();
+    float outputGain = outputScale * compensation.getTargetValue();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if constexpr (! settled)
+        {
+            if (i > 0 && ! (resonanceValues[i] == resonanceValues[i - 1]))
+                setResonance (resonanceValues[i]);
+            drive = driveAmount.getNextValue();
+            outputGain = outputScale * compensation.getNextValue();
+        }
+
+        const FloatLanes y = step (st, FloatLanes (left[i], right[i], 0.0f, 0.0f), perSample[i], drive, feedback,
+                                   outputGain);
+        left[i] = y[0];
+        right[i] = y[1];
+
+        if ((finiteLaneBits (y) & 3) != 3)
+        {
+            state = st;
+            recoverFromBlowUp (left[i], right[i]);
+            st = state;
+            if constexpr (settled)
+            {
+                // The ramps were at their targets already, so the values hold.
+                drive = driveAmount.getTargetValue();
+                outputGain = outputScale * compensation.getTargetValue();
+            }
+        }
+    }
+}
+
 void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
 {
     // Only a blown-up channel loses its state; the ramps are shared, so both channels see them land.
@@ -60,8 +131,8 @@ void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
         float& sample = ch == 0 ? left : right;
         if (! std::isfinite (sample))
         {
-            for (auto* state : { &s0, &s1, &s2, &s3, &s4 })
-                state->v[ch] = 0.0f;
+            for (auto* lanes : { &state.s0, &state.s1, &state.s2, &state.s3, &state.s4 })
+                lanes->v[ch] = 0.0f;
             sample = 0.0f;
         }
     }

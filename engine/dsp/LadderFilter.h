@@ -32,7 +32,43 @@ public:
     // channel whose result is not finite is cleared and yields 0.
     inline void processSample (float& left, float& right) noexcept;
 
+    // The same as, for each sample i: setCutoff (cutoffHz[i]), setResonance (resonance[i]),
+    // processSample (left[i], right[i]). The coefficients are worked out ahead of the filtering,
+    // so the filter's state stays in registers while it runs.
+    void processBlock (const float* cutoffHz, const float* resonance, float* left, float* right,
+                       int numSamples) noexcept;
+
 private:
+    // What the cutoff sets: the pole and the input's weights into the stages.
+    struct Coefficients
+    {
+        float g = 0.0f, l = 0.0f, m = 0.0f;
+        float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f; // powers of m: how this sample's input reaches each stage
+    };
+
+    // The same, one value in every lane, as the per-sample step takes them.
+    struct LaneCoefficients
+    {
+        FloatLanes g, l, m, m2, m3, m4;
+
+        LaneCoefficients() = default;
+        LaneCoefficients (const Coefficients& c) noexcept : g (c.g), l (c.l), m (c.m), m2 (c.m2), m3 (c.m3), m4 (c.m4) {}
+    };
+
+    // Signal state, lane 0 left and lane 1 right, worked on together; lanes 2 and 3 stay 0.
+    struct State
+    {
+        FloatLanes s0 { 0.0f };                                       // the first stage's input one sample ago
+        FloatLanes s1 { 0.0f }, s2 { 0.0f }, s3 { 0.0f }, s4 { 0.0f }; // the four stage outputs
+    };
+
+    // One sample of both channels; y = the output before its finite check.
+    static inline FloatLanes step (State& state, FloatLanes x, const LaneCoefficients& c, float drive,
+                                   float feedback, float outputGain) noexcept;
+    template <bool settled>
+    inline void filterRun (State& st, const LaneCoefficients* perSample, const float* resonanceValues, float* left,
+                           float* right, int numSamples) noexcept;
+
     static float limitCutoff (float hz, float ceilingHz) noexcept
     {
         if (! std::isfinite (hz))
@@ -62,15 +98,12 @@ private:
 
     // Derived in the setters.
     float minusTwoPiOverRate = 0.0f;
-    float g = 0.0f, l = 0.0f, m = 0.0f;
-    float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f; // powers of m: how this sample's input reaches each stage
+    Coefficients coefficients;
     float feedback = 0.0f;
     LinearRamp<float> driveAmount { 0.0f };  // soft-clip amount, 0 at 0 dB
     LinearRamp<float> compensation { 1.0f }; // output gain factor 1 + 1.5 x resonance^2
 
-    // Signal state, lane 0 left and lane 1 right, worked on together; lanes 2 and 3 stay 0.
-    FloatLanes s0;                 // the first stage's input one sample ago
-    FloatLanes s1, s2, s3, s4;     // the four stage outputs
+    State state;
 };
 
 void LadderFilter::setCutoff (float hz) noexcept
@@ -92,21 +125,19 @@ void LadderFilter::setResonance (float amount) noexcept
 
 void LadderFilter::updateCutoffCoefficients() noexcept
 {
-    g = std::exp (cutoffHz * minusTwoPiOverRate);
-    l = (1.0f - g) * 0.23076923f;
-    m = (1.0f - g) * 0.7692308f;
-    m2 = m * m;
-    m3 = m2 * m;
-    m4 = m2 * m2;
+    auto& c = coefficients;
+    c.g = std::exp (cutoffHz * minusTwoPiOverRate);
+    c.l = (1.0f - c.g) * 0.23076923f;
+    c.m = (1.0f - c.g) * 0.7692308f;
+    c.m2 = c.m * c.m;
+    c.m3 = c.m2 * c.m;
+    c.m4 = c.m2 * c.m2;
 }
 
-void LadderFilter::processSample (float& left, float& right) noexcept
+FloatLanes LadderFilter::step (State& st, FloatLanes x, const LaneCoefficients& c, float drive, float feedback,
+                               float outputGain) noexcept
 {
-    const float drive = driveAmount.getNextValue();
-    const float outputGain = outputScale * compensation.getNextValue();
-    const float m4Feedback = m4 * feedback;
-
-    FloatLanes x (left, right, 0.0f, 0.0f);
+    const FloatLanes m4Feedback = c.m4 * feedback;
     x = select (isFiniteMask (x), x, 0.0f);
 
     // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
@@ -117,21 +148,29 @@ void LadderFilter::processSample (float& left, float& right) noexcept
     // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
     // Split into the part known from the previous sample and the part carried by this sample's
     // input u: only the latter waits on the feedback.
-    const FloatLanes a1 = g * s1 + l * s0;
-    const FloatLanes a2 = g * s2 + l * s1 + m * a1;
-    const FloatLanes a3 = g * s3 + l * s2 + m * a2;
-    const FloatLanes a4 = g * s4 + l * s3 + m * a3;
+    const FloatLanes a1 = c.g * st.s1 + c.l * st.s0;
+    const FloatLanes a2 = c.g * st.s2 + c.l * st.s1 + c.m * a1;
+    const FloatLanes a3 = c.g * st.s3 + c.l * st.s2 + c.m * a2;
+    const FloatLanes a4 = c.g * st.s4 + c.l * st.s3 + c.m * a3;
 
-    const FloatLanes limited = fastTanhOf (s4);
+    const FloatLanes limited = fastTanhOf (st.s4);
     const FloatLanes u = x - limited * feedback;
 
-    s0 = u;
-    s1 = a1 + m * u;
-    s2 = a2 + m2 * u;
-    s3 = a3 + m3 * u;
+    st.s0 = u;
+    st.s1 = a1 + c.m * u;
+    st.s2 = a2 + c.m2 * u;
+    st.s3 = a3 + c.m3 * u;
     // The same as a4 + m^4 u, with the feedback's path to the last stage one step shorter.
-    s4 = (a4 + m4 * x) - m4Feedback * limited;
-    const FloatLanes y = s4 * outputGain;
+    st.s4 = (a4 + c.m4 * x) - m4Feedback * limited;
+    return st.s4 * outputGain;
+}
+
+void LadderFilter::processSample (float& left, float& right) noexcept
+{
+    const float drive = driveAmount.getNextValue();
+    const float outputGain = outputScale * compensation.getNextValue();
+    const FloatLanes y = step (state, FloatLanes (left, right, 0.0f, 0.0f), LaneCoefficients (coefficients), drive,
+                               feedback, outputGain);
 
     left = y[0];
     right = y[1];

@@ -1,5 +1,7 @@
 #include "engine/dsp/UnisonOscillatorBank.h"
 
+#include "engine/dsp/FloatLanes.h"
+
 #include <cmath>
 
 namespace wrenfield
@@ -248,14 +250,15 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
         }
         else
         {
-            // A settled ramp keeps giving its target.
+            // A settled ramp keeps giving its target. Lanes past the active copies are filled too,
+            // which keeps the loop the same for every count; nothing reads them.
             std::array<double, maxCopies> k {};
-            for (int i = 0; i < copies; ++i)
+            for (int i = 0; i < maxCopies; ++i)
                 k[(size_t) i] = detuneRatio[(size_t) i].getTargetValue();
 
             for (int j = 0; j < n; ++j)
             {
-                for (int i = 0; i < copies; ++i)
+                for (int i = 0; i < maxCopies; ++i)
                 {
                     hz1[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f1[j];
                     hz2[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f2[j];
@@ -274,6 +277,29 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
                                         osc2Enable[start + j]);
                 left[start + j] = frame.left;
                 right[start + j] = frame.right;
+            }
+        }
+        else if (copies == maxCopies)
+        {
+            // Every copy sounds: the copies of a sample are worked on together, and their sum is
+            // taken in the same order as one at a time.
+            const FloatLanes l (leftGain[0].getTargetValue(), leftGain[1].getTargetValue(),
+                                leftGain[2].getTargetValue(), leftGain[3].getTargetValue());
+            const FloatLanes r (rightGain[0].getTargetValue(), rightGain[1].getTargetValue(),
+                                rightGain[2].getTargetValue(), rightGain[3].getTargetValue());
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float g = limitGain (osc2Gain[start + j]);
+                const float e = limitGain (osc2Enable[start + j]);
+                const auto* a = s1.data() + j * maxCopies;
+                const auto* b = s2.data() + j * maxCopies;
+                const FloatLanes mono = (FloatLanes (b[0], b[1], b[2], b[3]) * g * e + FloatLanes (a[0], a[1], a[2], a[3]))
+                                      * copyGain;
+                const FloatLanes toLeft = l * mono;
+                const FloatLanes toRight = r * mono;
+                left[start + j] = (((0.0f + toLeft[0]) + toLeft[1]) + toLeft[2]) + toLeft[3];
+                right[start + j] = (((0.0f + toRight[0]) + toRight[1]) + toRight[2]) + toRight[3];
             }
         }
         else
