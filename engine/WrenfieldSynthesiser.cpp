@@ -38,7 +38,11 @@ void WrenfieldSynthesiser::initialise (const ParameterSnapshot* processorSnapsho
     updateLfoParameters();
 
     for (int index = 0; index < numVoices; ++index)
-        addVoice (new WrenfieldVoice (snapshot, index));
+    {
+        auto* voice = new WrenfieldVoice (snapshot, index);
+        voice->setSharedPitchRatios (&pitchRatios);
+        addVoice (voice);
+    }
     addSound (new WrenfieldSound());
 
     setNoteStealingEnabled (true);

@@ -6,6 +6,7 @@
 
 #include "engine/ParameterValues.h"
 #include "engine/dsp/GlobalLfo.h"
+#include "engine/dsp/LfoPitchRatios.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -70,6 +71,7 @@ private:
     const ParameterSnapshot* snapshot = nullptr;
     GlobalLfo lfo;
     std::array<float, GlobalLfo::blockSize> lfoBlock {};
+    LfoPitchRatios pitchRatios; // the voices' LFO pitch factors, worked out once per chunk
     double tempoBpm = 120.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrenfieldSynthesiser)

@@ -137,6 +137,8 @@ void WrenfieldVoice::setLfoBuffer (const float* values, int startSample, int num
     lfoCount = std::max (0, numSamples);
 }
 
+void WrenfieldVoice::setSharedPitchRatios (LfoPitchRatios* ratios) noexcept { sharedPitchRatios = ratios; }
+
 void WrenfieldVoice::clearStealFade() noexcept
 {
     stealFadeLeft = stealFadeRight = 0.0f;
@@ -342,6 +344,7 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     std::array<float, chunkSize> oscLeft, oscRight, amp, filterEnv, layer, outLeft, outRight;
 
     readLfoChunk (lfo.data(), startSample, n);
+    const bool pitchAmountHolds = ! lfoPitchAmount.isRamping();
     fillFromRamp (lfoFilterAmount, fa.data(), n);
     fillFromRamp (lfoPitchAmount, pa.data(), n);
     fillFromRamp (lfoSpreadAmount, sa.data(), n);
@@ -355,13 +358,29 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     fillFromRamp (resonance, res.data(), n);
     fillFromRamp (filterEnable, fm.data(), n);
 
-    for (int i = 0; i < n; ++i)
+    if (pitchAmountHolds && sharedPitchRatios != nullptr)
     {
-        if (pa[(size_t) i] != 0.0f)
+        // A steady amount, as every voice has between parameter moves: the factors are shared.
+        if (pa[0] != 0.0f)
         {
-            const double ratio = std::exp2 ((double) (pa[(size_t) i] * lfo[(size_t) i]) / 1200.0);
-            f1[(size_t) i] *= ratio;
-            f2[(size_t) i] *= ratio;
+            const double* ratios = sharedPitchRatios->get (pa[0], lfo.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                f1[(size_t) i] *= ratios[i];
+                f2[(size_t) i] *= ratios[i];
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (pa[(size_t) i] != 0.0f)
+            {
+                const double ratio = LfoPitchRatios::ratio (pa[(size_t) i], lfo[(size_t) i]);
+                f1[(size_t) i] *= ratio;
+                f2[(size_t) i] *= ratio;
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include "engine/ParameterValues.h"
 #include "engine/dsp/EnvelopeGenerator.h"
 #include "engine/dsp/LadderFilter.h"
+#include "engine/dsp/LfoPitchRatios.h"
 #include "engine/dsp/OscillatorShapes.h"
 #include "engine/dsp/Ramp.h"
 #include "engine/dsp/TransientNoiseEngine.h"
@@ -41,6 +42,10 @@ public:
 
     // values[i] is the LFO of sample startSample + i; set before every render chunk.
     void setLfoBuffer (const float* values, int startSample, int numSamples) noexcept;
+
+    // Before playback. Pitch factors shared with the other voices of the synthesiser (not owned);
+    // null, the default, has the voice work out its own. The samples are the same either way.
+    void setSharedPitchRatios (LfoPitchRatios* ratios) noexcept;
 
     // Computations on the snapshot, at note start and once per render call.
     double getNoteFrequency (int midiNote) const noexcept;
@@ -96,7 +101,8 @@ private:
     LinearRamp<float> lfoPitchAmount { 0.0f };
     LinearRamp<float> lfoSpreadAmount { 0.0f };
 
-    // The synthesiser's LFO chunk (not owned)
+    // The synthesiser's LFO chunk and pitch factors (not owned)
+    LfoPitchRatios* sharedPitchRatios = nullptr;
     const float* lfoValues = nullptr;
     int lfoStart = 0;
     int lfoCount = 0;

@@ -132,16 +132,27 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         hz = select (active, hz, frequency);
         const Vec limited = onlyWhere (_mm256_and_pd (isFinite (hz), atLeast (hz, zero)), minOf (hz, maxFrequency));
         const Vec changed = _mm256_cmp_pd (limited, frequency, _CMP_NEQ_UQ);
-        const Vec newIncrement = div (limited, sampleRate);
-        frequency = select (changed, limited, frequency);
-        increment = select (changed, newIncrement, increment);
-        oneMinusIncrement = select (changed, sub (one, newIncrement), oneMinusIncrement);
-        inverseIncrement = select (changed, onlyWhere (greaterThan (newIncrement, zero), div (one, newIncrement)),
-                                   inverseIncrement);
+        if (_mm256_movemask_pd (changed) != 0)
+        {
+            const Vec newIncrement = div (limited, sampleRate);
+            frequency = select (changed, limited, frequency);
+            increment = select (changed, newIncrement, increment);
+            oneMinusIncrement = select (changed, sub (one, newIncrement), oneMinusIncrement);
+            inverseIncrement = select (changed, onlyWhere (greaterThan (newIncrement, zero), div (one, newIncrement)),
+                                       inverseIncrement);
+        }
 
+        // Both residuals are exactly 0 unless some lane is within one increment of an edge, which
+        // at most pitches is a few samples in a hundred.
         const Vec dt = increment;
-        const Vec r0 = residual (p, dt, oneMinusIncrement, inverseIncrement);
-        const Vec rh = halfCycleResidual (p, dt, inverseIncrement);
+        const Vec nearEdge = _mm256_or_pd (_mm256_or_pd (lessThan (p, dt), greaterThan (p, oneMinusIncrement)),
+                                           lessThan (absolute (sub (p, half)), dt));
+        Vec r0 = zero, rh = zero;
+        if (_mm256_movemask_pd (nearEdge) != 0)
+        {
+            r0 = residual (p, dt, oneMinusIncrement, inverseIncrement);
+            rh = halfCycleResidual (p, dt, inverseIncrement);
+        }
         const Vec square = sub (add (select (lessThan (p, half), one, splat (-1.0)), r0), rh);
         Vec integrated = add (mul (state, oneMinusIncrement), mul (dt, square));
 

@@ -341,3 +341,39 @@ TEST (WrenfieldVoiceTest, OutputDoesNotDependOnTheBlockSizes)
     }
 }
 } // namespace
+
+namespace
+{
+// The voices of a synthesiser share the LFO pitch factors of each chunk; a voice working out its
+// own must sound the same, through a steady amount, a gliding one and notes started mid-block.
+TEST (WrenfieldVoiceTest, SharedPitchFactorsGiveTheVoicesOwnSamples)
+{
+    const auto render = [] (bool shared)
+    {
+        test::SynthesiserRig rig (48000.0, 8);
+        if (! shared)
+            for (int i = 0; i < 8; ++i)
+                rig.voice (i).setSharedPitchRatios (nullptr);
+
+        auto& s = rig.snapshot;
+        s.unisonVoices = 3.0f;
+        s.lfoPitchAmount = -40.0f;
+        s.lfoRate = 7.0f;
+        s.ampSustain = 0.8f;
+
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (MidiMessage::noteOn (1, 40 + 5 * i, (juce::uint8) 100), 29 * i);
+        auto out = rig.render (3000, midi, 256);
+        s.lfoPitchAmount = 25.0f; // glides over 20 ms
+        const auto more = rig.render (3000, {}, 100);
+
+        std::vector<float> all = test::channelOf (out, 0);
+        for (const auto& part : { test::channelOf (out, 1), test::channelOf (more, 0), test::channelOf (more, 1) })
+            all.insert (all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    EXPECT_EQ (render (true), render (false));
+}
+} // namespace
