@@ -12,6 +12,8 @@
     #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 namespace wrenfield
 {
 struct FloatLanes
@@ -72,6 +74,36 @@ inline int finiteLaneBits (FloatLanes x) noexcept
     return _mm_movemask_ps ((__m128) finite);
 #else
     return (finite[0] != 0 ? 1 : 0) | (finite[1] != 0 ? 2 : 0) | (finite[2] != 0 ? 4 : 0) | (finite[3] != 0 ? 8 : 0);
+#endif
+}
+
+// Four floats from memory, and back.
+inline FloatLanes loadLanes (const float* values) noexcept
+{
+    FloatLanes lanes;
+    std::memcpy (&lanes.v, values, sizeof (lanes.v));
+    return lanes;
+}
+
+inline void storeLanes (float* values, FloatLanes lanes) noexcept { std::memcpy (values, &lanes.v, sizeof (lanes.v)); }
+
+// Rows to columns: afterwards lane j of row i holds what lane i of row j held.
+inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLanes& r3) noexcept
+{
+#if defined(__SSE2__)
+    __m128 a = r0.v, b = r1.v, c = r2.v, d = r3.v;
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    r0.v = a;
+    r1.v = b;
+    r2.v = c;
+    r3.v = d;
+#else
+    const FloatLanes c0 (r0[0], r1[0], r2[0], r3[0]), c1 (r0[1], r1[1], r2[1], r3[1]);
+    const FloatLanes c2 (r0[2], r1[2], r2[2], r3[2]), c3 (r0[3], r1[3], r2[3], r3[3]);
+    r0 = c0;
+    r1 = c1;
+    r2 = c2;
+    r3 = c3;
 #endif
 }
 

@@ -105,7 +105,7 @@ WRENFIELD_AVX2 inline Vec sine (Vec p) noexcept
     return mul (_mm256_load_pd (lanes), splat (0.82));
 }
 
-template <int Shape>
+template <int Shape, bool detuned>
 WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
 {
     const __m256i laneIndex = _mm256_setr_epi64x (0, 1, 2, 3);
@@ -122,14 +122,24 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
     const Vec zero = splat (0.0), one = splat (1.0), two = splat (2.0), half = splat (0.5);
     const Vec sampleRate = splat (lanes.sampleRate);
     const Vec maxFrequency = splat (lanes.maxFrequency);
+    const Vec ratio = detuned ? _mm256_maskload_pd (lanes.laneRatio, _mm256_castpd_si256 (active)) : zero;
 
     for (int s = 0; s < lanes.numSamples; ++s)
     {
         // PolyBlepLanes::setFrequency for each lane: an unchanged limited frequency keeps the
         // cached increment; lanes past the active ones keep their own frequency.
-        const double* hzAt = lanes.laneHz + (size_t) s * 4;
-        Vec hz = allActive ? _mm256_loadu_pd (hzAt) : _mm256_maskload_pd (hzAt, _mm256_castpd_si256 (active));
-        hz = select (active, hz, frequency);
+        Vec hz;
+        if constexpr (detuned)
+        {
+            hz = mul (ratio, _mm256_broadcast_sd (lanes.baseHz + s));
+        }
+        else
+        {
+            const double* hzAt = lanes.laneHz + (size_t) s * 4;
+            hz = allActive ? _mm256_loadu_pd (hzAt) : _mm256_maskload_pd (hzAt, _mm256_castpd_si256 (active));
+        }
+        if (! allActive)
+            hz = select (active, hz, frequency);
         const Vec limited = onlyWhere (_mm256_and_pd (isFinite (hz), atLeast (hz, zero)), minOf (hz, maxFrequency));
         const Vec changed = _mm256_cmp_pd (limited, frequency, _CMP_NEQ_UQ);
         if (_mm256_movemask_pd (changed) != 0)
@@ -206,18 +216,26 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         lanes.inverseIncrement[lane] = values[5][lane];
     }
 }
+template <bool detuned>
+void renderShape (int waveform, const PolyBlepFourLanes& lanes) noexcept
+{
+    switch (waveform)
+    {
+        case waveforms::saw: renderSteady<waveforms::saw, detuned> (lanes); break;
+        case waveforms::triangle: renderSteady<waveforms::triangle, detuned> (lanes); break;
+        case waveforms::square: renderSteady<waveforms::square, detuned> (lanes); break;
+        case waveforms::sine: renderSteady<waveforms::sine, detuned> (lanes); break;
+        default: renderSteady<waveforms::pulse, detuned> (lanes); break;
+    }
+}
 } // namespace
 
 void renderFourLanesAvx2 (int waveform, const PolyBlepFourLanes& lanes) noexcept
 {
-    switch (waveform)
-    {
-        case waveforms::saw: renderSteady<waveforms::saw> (lanes); break;
-        case waveforms::triangle: renderSteady<waveforms::triangle> (lanes); break;
-        case waveforms::square: renderSteady<waveforms::square> (lanes); break;
-        case waveforms::sine: renderSteady<waveforms::sine> (lanes); break;
-        default: renderSteady<waveforms::pulse> (lanes); break;
-    }
+    if (lanes.laneHz != nullptr)
+        renderShape<false> (waveform, lanes);
+    else
+        renderShape<true> (waveform, lanes);
 }
 
 #else

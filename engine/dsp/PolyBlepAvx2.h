@@ -25,7 +25,12 @@ struct PolyBlepFourLanes
     double sampleRate;
     double maxFrequency; // the limit a frequency is held to
 
-    const double* laneHz;     // four per sample, lane fastest; lanes past activeLanes are not read
+    // Each lane's frequency for each sample: laneHz, four per sample with the lane fastest (lanes
+    // past activeLanes are not read), or when it is null, laneRatio[lane] x baseHz[sample].
+    const double* laneHz;
+    const double* baseHz;
+    const double* laneRatio;
+
     const float* pulseWidths; // one per sample, read by the pulse only
     float* out;               // four per sample; lanes past activeLanes get scratch values
     int numSamples;

@@ -159,6 +159,40 @@ public:
     // followed by process would.
     void process (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
+        process (LaneHz { laneHz, nullptr, nullptr }, out, numSamples, activeLanes);
+    }
+
+    // Audio thread. The same with laneHz[s * N + lane] = laneRatio[lane] * baseHz[s]: one
+    // frequency per sample, detuned by a fixed ratio per lane.
+    void processDetuned (const double* baseHz, const double* laneRatio, float* out, int numSamples,
+                         int activeLanes) noexcept
+    {
+        process (LaneHz { nullptr, baseHz, laneRatio }, out, numSamples, activeLanes);
+    }
+
+private:
+    // Where each lane's frequency comes from, sample by sample: a table of N values per sample, or
+    // one value per sample times a fixed ratio per lane.
+    struct LaneHz
+    {
+        const double* perLane;
+        const double* base;
+        const double* ratio;
+
+        double at (int s, size_t lane) const noexcept
+        {
+            return perLane != nullptr ? perLane[(size_t) s * N + lane] : ratio[lane] * base[s];
+        }
+
+        LaneHz from (int s) const noexcept
+        {
+            return perLane != nullptr ? LaneHz { perLane + (size_t) s * N, nullptr, nullptr }
+                                      : LaneHz { nullptr, base + s, ratio };
+        }
+    };
+
+    void process (const LaneHz& hz, float* out, int numSamples, int activeLanes) noexcept
+    {
         activeLanes = std::min (activeLanes, N);
         if (activeLanes <= 0)
             return;
@@ -166,15 +200,18 @@ public:
         int s = 0;
         for (; s < numSamples && isCrossfading (activeLanes); ++s)
         {
-            setFrequencies (laneHz + s * N, activeLanes);
+            for (int lane = 0; lane < activeLanes; ++lane)
+                setFrequency (lane, hz.at (s, (size_t) lane));
             crossfadeFrame (out + s * N, activeLanes);
         }
 
         if (s < numSamples)
-            dispatchSteady (laneHz + s * N, out + s * N, numSamples - s, activeLanes);
+        {
+            const LaneHz rest = hz.from (s);
+            dispatchSteady (&rest, out + s * N, numSamples - s, activeLanes);
+        }
     }
 
-private:
     static constexpr bool hasVectorKernel = N == 4;
     static constexpr double weightRampSeconds = 0.005;
     static constexpr double pulseWidthRampSeconds = 0.02;
@@ -226,12 +263,6 @@ private:
         }
     }
 
-    void setFrequencies (const double* hz, int activeLanes) noexcept
-    {
-        for (int lane = 0; lane < activeLanes; ++lane)
-            setFrequency (lane, hz[lane]);
-    }
-
     bool isCrossfading (int activeLanes) const noexcept
     {
         bool any = false;
@@ -270,18 +301,18 @@ private:
     static double sawSample (const Core& c) noexcept { return 2.0 * c.p - 1.0 - c.r0; }
     static double sineSample (double p) noexcept { return std::sin (juce::MathConstants<double>::twoPi * p) * 0.82; }
 
-    // A run of samples of one lane; laneHz, when given, holds the lane's frequency for each
-    // sample. A silent sample computes too, but keeps the phase and state and gives 0.
+    // A run of samples of one lane; hz, when given, holds the lane's frequency for each sample.
+    // A silent sample computes too, but keeps the phase and state and gives 0.
     template <int Shape>
-    void steadyLane (size_t l, const double* laneHz, float* out, int numSamples, const float* pw) noexcept
+    void steadyLane (size_t l, const LaneHz* hz, float* out, int numSamples, const float* pw) noexcept
     {
         double p = phase[l];
         double state = triangleState[l];
 
         for (int s = 0; s < numSamples; ++s)
         {
-            if (laneHz != nullptr)
-                setFrequency ((int) l, laneHz[(size_t) s * N + l]);
+            if (hz != nullptr)
+                setFrequency ((int) l, hz->at (s, l));
 
             const double dt = increment[l];
             const double r0 = polyBlepResidual (p, dt, oneMinusIncrement[l], inverseIncrement[l]);
@@ -328,7 +359,7 @@ private:
     // A run of samples of the first activeLanes lanes, lane by lane: each lane keeps its phase
     // and integrator in registers for the whole run, and no lane waits on another.
     template <int Shape>
-    void processSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    void processSteady (const LaneHz* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
         constexpr int chunk = 64;
         std::array<float, chunk> pw;
@@ -349,15 +380,17 @@ private:
                     pulseWidthRamp.getNextValue();
             }
 
-            const double* hz = laneHz != nullptr ? laneHz + (size_t) start * N : nullptr;
+            const LaneHz chunkHz = laneHz != nullptr ? laneHz->from (start) : LaneHz {};
+            const LaneHz* hz = laneHz != nullptr ? &chunkHz : nullptr;
             if constexpr (hasVectorKernel)
             {
                 if (useVectorKernel && hz != nullptr)
                 {
                     renderFourLanesAvx2 (Shape, { phase.data(), frequency.data(), increment.data(),
                                                   oneMinusIncrement.data(), inverseIncrement.data(),
-                                                  triangleState.data(), sampleRate, maxFrequencyRatio * sampleRate, hz,
-                                                  pw.data(), out + (size_t) start * N, n, activeLanes });
+                                                  triangleState.data(), sampleRate, maxFrequencyRatio * sampleRate,
+                                                  hz->perLane, hz->base, hz->ratio, pw.data(),
+                                                  out + (size_t) start * N, n, activeLanes });
                     continue;
                 }
             }
@@ -367,7 +400,7 @@ private:
         }
     }
 
-    void dispatchSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    void dispatchSteady (const LaneHz* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
         switch (waveform)
         {
