@@ -1,5 +1,7 @@
 #include "engine/dsp/LadderFilter.h"
 
+#include "engine/dsp/CpuFeatures.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +20,7 @@ LadderFilter::LadderFilter() noexcept
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
     updateCutoffCoefficients();
     feedback = resonance * feedbackScale;
+    setVectorKernelAllowed (true);
 }
 
 void LadderFilter::prepare (double newSampleRate) noexcept
@@ -53,8 +56,36 @@ void LadderFilter::setDrive (float decibels) noexcept
     driveAmount.setTarget (driveAmountFor (driveDb));
 }
 
+void LadderFilter::setVectorKernelAllowed (bool allowed) noexcept
+{
+    useAvx2Build = allowed && WRENFIELD_HAS_AVX2_BUILD && cpuSupportsAvx2();
+}
+
 void LadderFilter::processBlock (const float* cutoffValues, const float* resonanceValues, float* left,
                                  float* right, int numSamples) noexcept
+{
+#if WRENFIELD_HAS_AVX2_BUILD
+    if (useAvx2Build)
+    {
+        processBlockAvx2 (cutoffValues, resonanceValues, left, right, numSamples);
+        return;
+    }
+#endif
+    processBlockWith (cutoffValues, resonanceValues, left, right, numSamples);
+}
+
+#if WRENFIELD_HAS_AVX2_BUILD
+// The same source built for AVX2: three-operand instructions and broadcasts from memory, the same
+// operations in the same order.
+WRENFIELD_TARGET_AVX2 void LadderFilter::processBlockAvx2 (const float* cutoffValues, const float* resonanceValues,
+                                                         float* left, float* right, int numSamples) noexcept
+{
+    processBlockWith (cutoffValues, resonanceValues, left, right, numSamples);
+}
+#endif
+
+void LadderFilter::processBlockWith (const float* cutoffValues, const float* resonanceValues, float* left,
+                                     float* right, int numSamples) noexcept
 {
     constexpr int chunk = 64;
     std::array<LaneCoefficients, chunk> perSample;

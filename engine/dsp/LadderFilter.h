@@ -38,6 +38,11 @@ public:
     void processBlock (const float* cutoffHz, const float* resonance, float* left, float* right,
                        int numSamples) noexcept;
 
+    // Any thread before playback. processBlock runs an AVX2 build where the processor has it (the
+    // default); turning it off runs the baseline build, which gives the same samples.
+    void setVectorKernelAllowed (bool allowed) noexcept;
+    bool isUsingVectorKernel() const noexcept { return useAvx2Build; }
+
 private:
     // What the cutoff sets: the pole and the input's weights into the stages.
     struct Coefficients
@@ -65,9 +70,15 @@ private:
     // One sample of both channels; y = the output before its finite check.
     static inline FloatLanes step (State& state, FloatLanes x, const LaneCoefficients& c, float drive,
                                    float feedback, float outputGain) noexcept;
+    // The block's work, inlined into both builds.
+    __attribute__ ((always_inline)) inline void processBlockWith (const float* cutoffHz, const float* resonance,
+                                                                  float* left, float* right, int numSamples) noexcept;
     template <bool settled>
-    inline void filterRun (State& st, const LaneCoefficients* perSample, const float* resonanceValues, float* left,
-                           float* right, int numSamples) noexcept;
+    __attribute__ ((always_inline)) inline void filterRun (State& st, const LaneCoefficients* perSample,
+                                                           const float* resonanceValues, float* left, float* right,
+                                                           int numSamples) noexcept;
+    void processBlockAvx2 (const float* cutoffHz, const float* resonance, float* left, float* right,
+                           int numSamples) noexcept;
 
     static float limitCutoff (float hz, float ceilingHz) noexcept
     {
@@ -104,6 +115,7 @@ private:
     LinearRamp<float> compensation { 1.0f }; // output gain factor 1 + 1.5 x resonance^2
 
     State state;
+    bool useAvx2Build;
 };
 
 void LadderFilter::setCutoff (float hz) noexcept

@@ -1,35 +1,21 @@
 #include "engine/dsp/PolyBlepAvx2.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/OscillatorShapes.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if WRENFIELD_HAS_AVX2_BUILD
     #include <immintrin.h>
-    #define WRENFIELD_HAS_AVX2_KERNEL 1
-#else
-    #define WRENFIELD_HAS_AVX2_KERNEL 0
 #endif
 
 namespace wrenfield
 {
-#if WRENFIELD_HAS_AVX2_KERNEL
+#if WRENFIELD_HAS_AVX2_BUILD
 
-bool cpuSupportsAvx2() noexcept
-{
-    // The compiler's check also asks the operating system whether it saves the wide registers.
-    static const bool supported = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-    return supported;
-}
-
-// AVX2 only: FMA stays off, so a product and a sum are rounded apart as in the scalar loop.
-    #define WRENFIELD_AVX2 __attribute__ ((target ("avx2")))
+    #define WRENFIELD_AVX2 WRENFIELD_TARGET_AVX2
 
 namespace
 {
@@ -239,8 +225,6 @@ void renderFourLanesAvx2 (int waveform, const PolyBlepFourLanes& lanes) noexcept
 }
 
 #else
-
-bool cpuSupportsAvx2() noexcept { return false; }
 
 void renderFourLanesAvx2 (int, const PolyBlepFourLanes&) noexcept {}
 

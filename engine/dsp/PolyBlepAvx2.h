@@ -6,11 +6,10 @@
 // which would fuse a multiply and an add into one rounding) and used only on processors that
 // report it; the plug-in still runs on any x86-64.
 
+#include "engine/dsp/CpuFeatures.h"
+
 namespace wrenfield
 {
-// Any thread. True when the processor and the operating system support AVX2; checked once.
-bool cpuSupportsAvx2() noexcept;
-
 // The state of four lanes and the run to render, as PolyBlepLanes keeps them.
 struct PolyBlepFourLanes
 {

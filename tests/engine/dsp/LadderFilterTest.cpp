@@ -1,8 +1,10 @@
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/LadderFilter.h"
 #include "tests/support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -355,5 +357,75 @@ TEST (LadderFilterTest, ResetClearsTheTailButKeepsTheSettings)
         return x;
     }();
     EXPECT_EQ (run (filter, impulse), run (fresh, impulse));
+}
+} // namespace
+
+namespace
+{
+// The voice filters a chunk at a time, with an AVX2 build of the block where the processor has it.
+// Sample by sample, by block in the baseline build and by block in the AVX2 build must give the
+// same samples, through a cutoff that moves every sample (out of range and NaN now and then),
+// resonance steps, drive glides, non-finite input and a blow-up.
+TEST (LadderFilterTest, BlocksInBothBuildsGiveTheSameSamplesAsSingleSamples)
+{
+    constexpr int length = 6000;
+    std::vector<float> cutoff (length), resonance (length), left = test::makeNoise (length, 3),
+                                                           right = test::makeNoise (length, 4, 0.5f);
+    for (int n = 0; n < length; ++n)
+    {
+        cutoff[(size_t) n] = 40.0f * std::exp2 (9.0f * (0.5f + 0.5f * std::sin (0.003f * (float) n)));
+        resonance[(size_t) n] = n < 2000 ? 0.3f : (n < 2500 ? 0.3f + 0.0014f * (float) (n - 2000) : 1.0f);
+    }
+    cutoff[100] = nan;
+    cutoff[101] = 5.0f;
+    cutoff[102] = 1.0e6f;
+    resonance[300] = nan;
+    left[700] = inf;
+    right[701] = nan;
+    // The largest floats overflow the output gain: the left channel blows up, the right runs on.
+    std::fill (left.begin() + 4000, left.begin() + 4600, std::numeric_limits<float>::max());
+
+    const auto drive = [] (LadderFilter& filter, int n)
+    {
+        if (n == 1000)
+            filter.setDrive (18.0f);
+        if (n == 3000)
+            filter.setDrive (0.0f);
+    };
+
+    auto bySample = makeFilter ({ 48000.0, 1000.0f, 0.3f, 6.0f });
+    StereoOut expected;
+    for (int n = 0; n < length; ++n)
+    {
+        drive (bySample, n);
+        bySample.setCutoff (cutoff[(size_t) n]);
+        bySample.setResonance (resonance[(size_t) n]);
+        float l = left[(size_t) n], r = right[(size_t) n];
+        bySample.processSample (l, r);
+        expected.left.push_back (l);
+        expected.right.push_back (r);
+    }
+
+    for (const bool avx2 : { true, false })
+    {
+        auto byBlock = makeFilter ({ 48000.0, 1000.0f, 0.3f, 6.0f });
+        byBlock.setVectorKernelAllowed (avx2);
+        ASSERT_EQ (byBlock.isUsingVectorKernel(), avx2 && wrenfield::cpuSupportsAvx2());
+
+        auto l = left, r = right;
+        for (int n = 0, chunk = 1; n < length; chunk = chunk % 150 + 17)
+        {
+            drive (byBlock, n);
+            int size = std::min (chunk, length - n);
+            for (const int at : { 1000, 3000 })
+                if (at > n && at < n + size)
+                    size = at - n;
+            byBlock.processBlock (cutoff.data() + n, resonance.data() + n, l.data() + n, r.data() + n, size);
+            n += size;
+        }
+        EXPECT_EQ (l, expected.left) << "AVX2 build " << avx2;
+        EXPECT_EQ (r, expected.right) << "AVX2 build " << avx2;
+    }
+    EXPECT_TRUE (std::any_of (expected.left.begin() + 4000, expected.left.begin() + 4600, [] (float y) { return y == 0.0f; }));
 }
 } // namespace
