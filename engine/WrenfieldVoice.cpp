@@ -283,12 +283,18 @@ void WrenfieldVoice::setBlockRateTargets() noexcept
 
 void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    // Samples outside the LFO block read 0; inside it, a non-finite value reads 0 too.
+    const int first = std::clamp (lfoStart - startSample, 0, numSamples);
+    const int last = lfoValues != nullptr ? std::clamp (lfoStart + lfoCount - startSample, first, numSamples) : first;
+
+    std::fill (lfo, lfo + first, 0.0f);
+    for (int i = first; i < last; ++i)
     {
-        const int index = startSample + i - lfoStart;
-        const float value = lfoValues != nullptr && index >= 0 && index < lfoCount ? lfoValues[index] : 0.0f;
-        lfo[i] = std::isfinite (value) ? std::clamp (value, -1.0f, 1.0f) : 0.0f;
+        const float value = lfoValues[startSample + i - lfoStart];
+        const float limited = std::min (std::max (value, -1.0f), 1.0f);
+        lfo[i] = std::abs (value) <= std::numeric_limits<float>::max() ? limited : 0.0f;
     }
+    std::fill (lfo + last, lfo + numSamples, 0.0f);
 }
 
 float WrenfieldVoice::modulatedSpread (float spreadAmount, float lfo) const noexcept
@@ -425,15 +431,18 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     for (int i = 0; i < length; ++i)
     {
         const auto k = (size_t) i;
-        float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
-        if (fa[k] != 0.0f)
-            x += fa[k] * lfo[k];
+        const float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
+        cutoffHz[k] = fa[k] != 0.0f ? x + fa[k] * lfo[k] : x; // the exponent, for now
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        const float x = cutoffHz[(size_t) i];
         if (! (x == appliedCutoffLog2))
         {
             appliedCutoffLog2 = x;
             appliedCutoffHz = std::exp2 (x);
         }
-        cutoffHz[k] = appliedCutoffHz;
+        cutoffHz[(size_t) i] = appliedCutoffHz;
     }
 
     // outLeft and outRight hold the filtered signal until the mix below.
