@@ -61,6 +61,11 @@ protected:
                                               int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
 
+    // The voices that sound, two at a time with their filters side by side; each adds its output
+    // in voice order, as one at a time.
+    using juce::Synthesiser::renderVoices;
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
 private:
     static constexpr float levelTieTolerance = 1.0e-7f;
 

@@ -345,9 +345,53 @@ void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
 // state, so each runs its whole chunk at once and the samples come out as if interleaved.
 bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept
 {
-    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc, res, fm;
+    renderFront (startSample, n);
+    auto& c = scratch;
+    filter.processBlock (c.cutoffHz.data(), c.resonance.data(), c.wetLeft.data(), c.wetRight.data(), c.length);
+    return renderBack (left, right, startSample);
+}
+
+void WrenfieldVoice::renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce::AudioBuffer<float>& outputBuffer,
+                                     int startSample, int numSamples) noexcept
+{
+    if (! (a.isVoiceActive() && b.isVoiceActive()) || numSamples <= 0 || numSamples > chunkSize)
+    {
+        a.renderNextBlock (outputBuffer, startSample, numSamples);
+        b.renderNextBlock (outputBuffer, startSample, numSamples);
+        return;
+    }
+
+    const int numChannels = outputBuffer.getNumChannels();
+    float* left = numChannels > 0 ? outputBuffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 1 ? outputBuffer.getWritePointer (1) : nullptr;
+
+    // Each voice's stages in the order it would run them alone; only the two filters run side by
+    // side, and a adds its output before b, as it would.
+    a.setBlockRateTargets();
+    b.setBlockRateTargets();
+    a.renderFront (startSample, numSamples);
+    b.renderFront (startSample, numSamples);
+    auto& ca = a.scratch;
+    auto& cb = b.scratch;
+    LadderFilter::processPair (a.filter, { ca.cutoffHz.data(), ca.resonance.data(), ca.wetLeft.data(), ca.wetRight.data(), ca.length },
+                               b.filter, { cb.cutoffHz.data(), cb.resonance.data(), cb.wetLeft.data(), cb.wetRight.data(), cb.length });
+    a.renderBack (left, right, startSample);
+    b.renderBack (left, right, startSample);
+}
+
+// Everything before the filter: the filter's input, cutoff and resonance for each sample, and
+// what the mix after it needs, into the scratch chunk.
+void WrenfieldVoice::renderFront (int startSample, int n) noexcept
+{
+    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc;
     std::array<double, chunkSize> f1, f2;
-    std::array<float, chunkSize> oscLeft, oscRight, amp, filterEnv, layer, outLeft, outRight;
+    std::array<float, chunkSize> oscLeft, oscRight, filterEnv, layer;
+    auto& res = scratch.resonance;
+    auto& fm = scratch.filterMix;
+    auto& amp = scratch.amp;
+    auto& dryLeft = scratch.dryLeft;
+    auto& dryRight = scratch.dryRight;
+    auto& cutoffHz = scratch.cutoffHz;
 
     readLfoChunk (lfo.data(), startSample, n);
     const bool pitchAmountHolds = ! lfoPitchAmount.isRamping();
@@ -420,7 +464,6 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     transient.processBlock (layer.data(), length);
 
     // The layer is mono and goes through the filter with the oscillators.
-    std::array<float, chunkSize> dryLeft, dryRight, cutoffHz;
     for (int i = 0; i < length; ++i)
     {
         dryLeft[(size_t) i] = oscLeft[(size_t) i] + layer[(size_t) i];
@@ -445,10 +488,22 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
         cutoffHz[(size_t) i] = appliedCutoffHz;
     }
 
-    // outLeft and outRight hold the filtered signal until the mix below.
-    std::copy (dryLeft.begin(), dryLeft.begin() + length, outLeft.begin());
-    std::copy (dryRight.begin(), dryRight.begin() + length, outRight.begin());
-    filter.processBlock (cutoffHz.data(), res.data(), outLeft.data(), outRight.data(), length);
+    // The filter works on the wet copy in place.
+    std::copy (dryLeft.begin(), dryLeft.begin() + length, scratch.wetLeft.begin());
+    std::copy (dryRight.begin(), dryRight.begin() + length, scratch.wetRight.begin());
+    scratch.length = length;
+}
+
+// Everything after the filter; false once the note has ended inside the chunk.
+bool WrenfieldVoice::renderBack (float* left, float* right, int startSample) noexcept
+{
+    const int length = scratch.length;
+    const auto& dryLeft = scratch.dryLeft;
+    const auto& dryRight = scratch.dryRight;
+    const auto& fm = scratch.filterMix;
+    const auto& amp = scratch.amp;
+    auto& outLeft = scratch.wetLeft;
+    auto& outRight = scratch.wetRight;
 
     for (int i = 0; i < length; ++i)
     {

@@ -17,6 +17,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <limits>
 
 namespace wrenfield
@@ -53,6 +54,13 @@ public:
     float getOsc2Gain() const noexcept;
     OscillatorShapes getOscillatorShapes() const noexcept;
 
+    // Audio thread. Renders a and b as a.renderNextBlock then b.renderNextBlock would (a's output is
+    // added first), with their filters run side by side; at most one chunk of samples.
+    static void renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce::AudioBuffer<float>& outputBuffer,
+                                int startSample, int numSamples) noexcept;
+
+    static constexpr int chunkSize = 64; // the most samples the voice renders in one pass
+
     // For the synthesiser's voice choice.
     float getCurrentLevel() const noexcept { return ampEnvelope.getLevel() * velocityGain; }
     bool isInRelease() const noexcept { return ampEnvelope.getStage() == EnvelopeGenerator::Stage::release; }
@@ -66,8 +74,6 @@ private:
     static constexpr float velocityScale = 0.08f;
     static constexpr int spreadUpdateInterval = 16;
 
-    static constexpr int chunkSize = 64;
-
     void setBlockRateTargets() noexcept;
     void updatePitchTargets (bool snap) noexcept;
     void clearNoteState() noexcept;
@@ -75,6 +81,8 @@ private:
     float modulatedSpread (float spreadAmount, float lfo) const noexcept;
     // Renders and adds up to chunkSize samples; false once the note has ended inside them.
     bool renderChunk (float* left, float* right, int startSample, int numSamples) noexcept;
+    void renderFront (int startSample, int numSamples) noexcept;
+    bool renderBack (float* left, float* right, int startSample) noexcept;
 
     // Settings source
     ParameterSnapshot defaultSettings;
@@ -123,6 +131,14 @@ private:
     // The last cutoff exponent and its cutoff: an unchanged exponent needs no new exponential
     float appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
     float appliedCutoffHz = 1800.0f;
+
+    // One chunk between the stages before and after the filter
+    struct ChunkScratch
+    {
+        std::array<float, chunkSize> dryLeft, dryRight, wetLeft, wetRight, cutoffHz, resonance, filterMix, amp;
+        int length = 0; // samples before the note ended, or the whole chunk
+    };
+    ChunkScratch scratch;
 
     // Note state
     int spreadCountdown = 0;

@@ -107,6 +107,37 @@ inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLane
 #endif
 }
 
+// Lanes where x > limit.
+inline FloatLanes::Mask aboveMask (FloatLanes x, float limit) noexcept { return x.v > FloatLanes (limit).v; }
+
+// {a0, a1, b0, b1}, and the upper two lanes moved down with zeros above: {x2, x3, 0, 0}.
+inline FloatLanes joinLowHalves (FloatLanes a, FloatLanes b) noexcept
+{
+#if defined(__SSE2__)
+    return FloatLanes::fromNative (_mm_movelh_ps (a.v, b.v));
+#else
+    return { a[0], a[1], b[0], b[1] };
+#endif
+}
+
+inline FloatLanes upperHalfDown (FloatLanes x) noexcept
+{
+#if defined(__SSE2__)
+    return FloatLanes::fromNative (_mm_movehl_ps (_mm_setzero_ps(), x.v));
+#else
+    return { x[2], x[3], 0.0f, 0.0f };
+#endif
+}
+
+inline FloatLanes lowerHalf (FloatLanes x) noexcept
+{
+#if defined(__SSE2__)
+    return FloatLanes::fromNative (_mm_movelh_ps (x.v, _mm_setzero_ps()));
+#else
+    return { x[0], x[1], 0.0f, 0.0f };
+#endif
+}
+
 // Lanes whose mask is set take ifTrue, the others ifFalse.
 inline FloatLanes select (FloatLanes::Mask mask, FloatLanes ifTrue, FloatLanes ifFalse) noexcept
 {

@@ -101,13 +101,7 @@ void LadderFilter::processBlockWith (const float* cutoffValues, const float* res
             perSample[(size_t) i] = coefficients;
         }
 
-        // The same resonance set again changes nothing; with it and both ramps still, the drive,
-        // feedback and output gain hold for the whole run.
-        setResonance (resonanceValues[start]);
-        const bool settled = ! driveAmount.isRamping() && ! compensation.isRamping()
-                          && std::all_of (resonanceValues + start, resonanceValues + start + n,
-                                          [first = resonanceValues[start]] (float r) { return r == first; });
-
+        const bool settled = holdsSettingsFor (resonanceValues + start, n);
         State st = state;
         if (settled)
             filterRun<true> (st, perSample.data(), resonanceValues + start, left + start, right + start, n);
@@ -150,6 +144,140 @@ void LadderFilter::filterRun (State& st, const LaneCoefficients* perSample, cons
                 drive = driveAmount.getTargetValue();
                 outputGain = outputScale * compensation.getTargetValue();
             }
+        }
+    }
+}
+
+// The same resonance set again changes nothing; with it and both ramps still, the drive, feedback
+// and output gain hold for the whole run.
+bool LadderFilter::holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept
+{
+    setResonance (resonanceValues[0]);
+    return ! driveAmount.isRamping() && ! compensation.isRamping()
+        && std::all_of (resonanceValues, resonanceValues + numSamples,
+                        [first = resonanceValues[0]] (float r) { return r == first; });
+}
+
+// Two filters' states in one: a's lanes 0 and 1 in lanes 0 and 1, b's in lanes 2 and 3; and back.
+LadderFilter::State LadderFilter::joinStates (const State& a, const State& b) noexcept
+{
+    return { joinLowHalves (a.s0, b.s0), joinLowHalves (a.s1, b.s1), joinLowHalves (a.s2, b.s2),
+             joinLowHalves (a.s3, b.s3), joinLowHalves (a.s4, b.s4) };
+}
+
+LadderFilter::State LadderFilter::lowerLanes (const State& st) noexcept
+{
+    return { lowerHalf (st.s0), lowerHalf (st.s1), lowerHalf (st.s2), lowerHalf (st.s3), lowerHalf (st.s4) };
+}
+
+LadderFilter::State LadderFilter::upperLanes (const State& st) noexcept
+{
+    return { upperHalfDown (st.s0), upperHalfDown (st.s1), upperHalfDown (st.s2), upperHalfDown (st.s3),
+             upperHalfDown (st.s4) };
+}
+
+void LadderFilter::processPair (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
+{
+#if WRENFIELD_HAS_AVX2_BUILD
+    if (a.useAvx2Build && b.useAvx2Build)
+    {
+        processPairAvx2 (a, blockA, b, blockB);
+        return;
+    }
+#endif
+    processPairWith (a, blockA, b, blockB);
+}
+
+#if WRENFIELD_HAS_AVX2_BUILD
+WRENFIELD_TARGET_AVX2 void LadderFilter::processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b,
+                                                        const Block& blockB) noexcept
+{
+    processPairWith (a, blockA, b, blockB);
+}
+#endif
+
+void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
+{
+    constexpr int chunk = 64;
+    std::array<LaneCoefficients, chunk> perSample;
+    const int common = std::max (0, std::min (blockA.numSamples, blockB.numSamples));
+
+    for (int start = 0; start < common; start += chunk)
+    {
+        const int n = std::min (chunk, common - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            a.setCutoff (blockA.cutoffHz[start + i]);
+            b.setCutoff (blockB.cutoffHz[start + i]);
+            perSample[(size_t) i] = LaneCoefficients (a.coefficients, b.coefficients);
+        }
+
+        const bool aHolds = a.holdsSettingsFor (blockA.resonance + start, n);
+        const bool bHolds = b.holdsSettingsFor (blockB.resonance + start, n);
+
+        State st = joinStates (a.state, b.state);
+        if (aHolds && bHolds)
+            pairRun<true> (a, b, st, perSample.data(), blockA, blockB, start, n);
+        else
+            pairRun<false> (a, b, st, perSample.data(), blockA, blockB, start, n);
+        a.state = lowerLanes (st);
+        b.state = upperLanes (st);
+    }
+
+    // A note that ended inside the chunk leaves the other filter to finish alone.
+    if (blockA.numSamples > common)
+        a.processBlock (blockA.cutoffHz + common, blockA.resonance + common, blockA.left + common,
+                        blockA.right + common, blockA.numSamples - common);
+    if (blockB.numSamples > common)
+        b.processBlock (blockB.cutoffHz + common, blockB.resonance + common, blockB.left + common,
+                        blockB.right + common, blockB.numSamples - common);
+}
+
+template <bool settled>
+void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const LaneCoefficients* perSample,
+                            const Block& blockA, const Block& blockB, int start, int numSamples) noexcept
+{
+    float driveA = a.driveAmount.getTargetValue(), gainA = outputScale * a.compensation.getTargetValue();
+    float driveB = b.driveAmount.getTargetValue(), gainB = outputScale * b.compensation.getTargetValue();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int k = start + i;
+        if constexpr (! settled)
+        {
+            if (i > 0 && ! (blockA.resonance[k] == blockA.resonance[k - 1]))
+                a.setResonance (blockA.resonance[k]);
+            if (i > 0 && ! (blockB.resonance[k] == blockB.resonance[k - 1]))
+                b.setResonance (blockB.resonance[k]);
+            driveA = a.driveAmount.getNextValue();
+            gainA = outputScale * a.compensation.getNextValue();
+            driveB = b.driveAmount.getNextValue();
+            gainB = outputScale * b.compensation.getNextValue();
+        }
+
+        const FloatLanes y = step (st, FloatLanes (blockA.left[k], blockA.right[k], blockB.left[k], blockB.right[k]),
+                                   perSample[i], FloatLanes (driveA, driveA, driveB, driveB),
+                                   FloatLanes (a.feedback, a.feedback, b.feedback, b.feedback),
+                                   FloatLanes (gainA, gainA, gainB, gainB));
+        blockA.left[k] = y[0];
+        blockA.right[k] = y[1];
+        blockB.left[k] = y[2];
+        blockB.right[k] = y[3];
+
+        // A channel that blew up clears its own filter's lanes, as it would alone.
+        const int finite = finiteLaneBits (y);
+        if ((finite & 3) != 3)
+        {
+            a.state = lowerLanes (st);
+            a.recoverFromBlowUp (blockA.left[k], blockA.right[k]);
+            st = joinStates (a.state, upperLanes (st));
+        }
+        if ((finite & 12) != 12)
+        {
+            b.state = upperLanes (st);
+            b.recoverFromBlowUp (blockB.left[k], blockB.right[k]);
+            st = joinStates (lowerLanes (st), b.state);
         }
     }
 }

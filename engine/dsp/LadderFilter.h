@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace wrenfield
 {
@@ -38,6 +39,21 @@ public:
     void processBlock (const float* cutoffHz, const float* resonance, float* left, float* right,
                        int numSamples) noexcept;
 
+    // One filter's share of processPair: what processBlock takes.
+    struct Block
+    {
+        const float* cutoffHz;
+        const float* resonance;
+        float* left;
+        float* right;
+        int numSamples;
+    };
+
+    // Audio thread. The same as a.processBlock (blockA) and b.processBlock (blockB), with the two
+    // filters side by side: a's channels in two lanes of each vector and b's in the other two, so
+    // one pass does the work of both.
+    static void processPair (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept;
+
     // Any thread before playback. processBlock runs an AVX2 build where the processor has it (the
     // default); turning it off runs the baseline build, which gives the same samples.
     void setVectorKernelAllowed (bool allowed) noexcept;
@@ -58,6 +74,13 @@ private:
 
         LaneCoefficients() = default;
         LaneCoefficients (const Coefficients& c) noexcept : g (c.g), l (c.l), m (c.m), m2 (c.m2), m3 (c.m3), m4 (c.m4) {}
+
+        // a's values in lanes 0 and 1, b's in lanes 2 and 3.
+        LaneCoefficients (const Coefficients& a, const Coefficients& b) noexcept :
+            g (a.g, a.g, b.g, b.g), l (a.l, a.l, b.l, b.l), m (a.m, a.m, b.m, b.m), m2 (a.m2, a.m2, b.m2, b.m2),
+            m3 (a.m3, a.m3, b.m3, b.m3), m4 (a.m4, a.m4, b.m4, b.m4)
+        {
+        }
     };
 
     // Signal state, lane 0 left and lane 1 right, worked on together; lanes 2 and 3 stay 0.
@@ -67,9 +90,11 @@ private:
         FloatLanes s1 { 0.0f }, s2 { 0.0f }, s3 { 0.0f }, s4 { 0.0f }; // the four stage outputs
     };
 
-    // One sample of both channels; y = the output before its finite check.
-    static inline FloatLanes step (State& state, FloatLanes x, const LaneCoefficients& c, float drive,
-                                   float feedback, float outputGain) noexcept;
+    // One sample of every lane; y = the output before its finite check. The drive, feedback and
+    // output gain are one float for all lanes, or one value per lane.
+    template <typename Setting>
+    static inline FloatLanes step (State& state, FloatLanes x, const LaneCoefficients& c, Setting drive,
+                                   Setting feedback, Setting outputGain) noexcept;
     // The block's work, inlined into both builds.
     __attribute__ ((always_inline)) inline void processBlockWith (const float* cutoffHz, const float* resonance,
                                                                   float* left, float* right, int numSamples) noexcept;
@@ -79,6 +104,17 @@ private:
                                                            int numSamples) noexcept;
     void processBlockAvx2 (const float* cutoffHz, const float* resonance, float* left, float* right,
                            int numSamples) noexcept;
+    __attribute__ ((always_inline)) static inline void processPairWith (LadderFilter& a, const Block& blockA,
+                                                                        LadderFilter& b, const Block& blockB) noexcept;
+    template <bool settled>
+    __attribute__ ((always_inline)) static inline void pairRun (LadderFilter& a, LadderFilter& b, State& st,
+                                                                const LaneCoefficients* perSample, const Block& blockA,
+                                                                const Block& blockB, int start, int numSamples) noexcept;
+    static void processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept;
+    bool holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept;
+    __attribute__ ((always_inline)) static inline State joinStates (const State& a, const State& b) noexcept;
+    __attribute__ ((always_inline)) static inline State lowerLanes (const State& st) noexcept;
+    __attribute__ ((always_inline)) static inline State upperLanes (const State& st) noexcept;
 
     static float limitCutoff (float hz, float ceilingHz) noexcept
     {
@@ -146,16 +182,24 @@ void LadderFilter::updateCutoffCoefficients() noexcept
     c.m4 = c.m2 * c.m2;
 }
 
-FloatLanes LadderFilter::step (State& st, FloatLanes x, const LaneCoefficients& c, float drive, float feedback,
-                               float outputGain) noexcept
+template <typename Setting>
+FloatLanes LadderFilter::step (State& st, FloatLanes x, const LaneCoefficients& c, Setting drive, Setting feedback,
+                               Setting outputGain) noexcept
 {
     const FloatLanes m4Feedback = c.m4 * feedback;
     x = select (isFiniteMask (x), x, 0.0f);
 
     // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
     // passes untouched.
-    if (drive > 1.0e-6f)
-        x = (drive + 1.0f) * x / (drive * absoluteOf (x) + 1.0f);
+    if constexpr (std::is_same_v<Setting, float>)
+    {
+        if (drive > 1.0e-6f)
+            x = (drive + 1.0f) * x / (drive * absoluteOf (x) + 1.0f);
+    }
+    else
+    {
+        x = select (aboveMask (drive, 1.0e-6f), (drive + 1.0f) * x / (drive * absoluteOf (x) + 1.0f), x);
+    }
 
     // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
     // Split into the part known from the previous sample and the part carried by this sample's

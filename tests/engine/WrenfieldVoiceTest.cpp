@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -375,5 +376,78 @@ TEST (WrenfieldVoiceTest, SharedPitchFactorsGiveTheVoicesOwnSamples)
     };
 
     EXPECT_EQ (render (true), render (false));
+}
+} // namespace
+
+namespace
+{
+// The synthesiser renders its sounding voices two at a time with their filters side by side. Two
+// voices rendered together must add exactly what they add one after the other: through a steal
+// with its fade, a release that ends inside a chunk, a one-channel buffer and every LFO target.
+TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOther)
+{
+    for (const int numChannels : { 2, 1 })
+    {
+        const auto render = [numChannels] (bool together)
+        {
+            test::SynthesiserRig rig (44100.0, 2);
+            auto& s = rig.snapshot;
+            s.unisonVoices = 3.0f;
+            s.lfoPitchAmount = 12.0f;
+            s.lfoFilterAmount = -1.0f;
+            s.lfoSpreadAmount = 0.5f;
+            s.filterResonance = 0.8f;
+            s.filterDrive = 10.0f;
+            s.ampSustain = 0.7f;
+            s.ampRelease = 0.004f;
+
+            std::mt19937 generator (7);
+            std::uniform_real_distribution<float> lfoValue (-1.0f, 1.0f);
+            std::array<float, 64> lfo;
+            juce::AudioBuffer<float> out (numChannels, 6000);
+            out.clear();
+
+            const auto events = [&] (int position)
+            {
+                if (position == 0)
+                {
+                    rig.synth.noteOn (1, 50, 0.9f);
+                    rig.synth.noteOn (1, 57, 0.6f);
+                }
+                if (position == 2048)
+                    rig.synth.noteOn (1, 64, 1.0f); // steals one of the two
+                if (position == 4096)
+                    rig.synth.allNotesOff (1, true); // short releases, ending mid-chunk
+            };
+
+            for (int start = 0; start < 6000; start += 64)
+            {
+                events (start);
+                const int n = std::min (64, 6000 - start);
+                for (auto& value : lfo)
+                    value = lfoValue (generator);
+                auto& a = rig.voice (0);
+                auto& b = rig.voice (1);
+                a.setLfoBuffer (lfo.data(), start, n);
+                b.setLfoBuffer (lfo.data(), start, n);
+                if (together)
+                {
+                    WrenfieldVoice::renderTogether (a, b, out, start, n);
+                }
+                else
+                {
+                    a.renderNextBlock (out, start, n);
+                    b.renderNextBlock (out, start, n);
+                }
+            }
+            EXPECT_EQ (rig.countActiveVoices(), 0);
+            return out;
+        };
+
+        const auto together = render (true);
+        const auto apart = render (false);
+        for (int channel = 0; channel < numChannels; ++channel)
+            EXPECT_EQ (test::channelOf (together, channel), test::channelOf (apart, channel)) << numChannels;
+    }
 }
 } // namespace

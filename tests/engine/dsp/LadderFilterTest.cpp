@@ -429,3 +429,95 @@ TEST (LadderFilterTest, BlocksInBothBuildsGiveTheSameSamplesAsSingleSamples)
     EXPECT_TRUE (std::any_of (expected.left.begin() + 4000, expected.left.begin() + 4600, [] (float y) { return y == 0.0f; }));
 }
 } // namespace
+
+namespace
+{
+// Two voices' filters run side by side, each in two lanes of one vector. Each must give what it
+// gives alone, in both builds: with different cutoffs, resonances and drives (one driven, one not),
+// a blow-up in one, and runs of different lengths.
+TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
+{
+    constexpr int length = 3000;
+    struct Voice
+    {
+        std::vector<float> cutoff, resonance, left, right;
+    };
+    Voice voices[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        auto& voice = voices[v];
+        voice.left = test::makeNoise (length, 10u + (unsigned) v);
+        voice.right = test::makeNoise (length, 20u + (unsigned) v, 0.7f);
+        for (int n = 0; n < length; ++n)
+        {
+            voice.cutoff.push_back (300.0f * (float) (v + 1) * std::exp2 (3.0f * std::sin (0.01f * (float) (n + 500 * v))));
+            voice.resonance.push_back (n < 1000 + 300 * v ? 0.4f + 0.5f * (float) v : 0.95f - 0.0001f * (float) n);
+        }
+    }
+    std::fill (voices[1].left.begin() + 2000, voices[1].left.begin() + 2600, std::numeric_limits<float>::max());
+
+    const auto makePair = [] (bool avx2)
+    {
+        std::array<LadderFilter, 2> filters { makeFilter ({ 44100.0, 500.0f, 0.4f, 12.0f }),
+                                              makeFilter ({ 44100.0, 900.0f, 0.9f, 0.0f }) };
+        for (auto& f : filters)
+            f.setVectorKernelAllowed (avx2);
+        return filters;
+    };
+
+    // Alone, each in blocks of its own.
+    auto alone = makePair (false);
+    Voice expected[2] = { voices[0], voices[1] };
+    for (int v = 0; v < 2; ++v)
+        for (int n = 0; n < length; n += 64)
+        {
+            if (n == 1280)
+                alone[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
+            auto& e = expected[v];
+            alone[(size_t) v].processBlock (e.cutoff.data() + n, e.resonance.data() + n, e.left.data() + n,
+                                            e.right.data() + n, std::min (64, length - n));
+        }
+    EXPECT_TRUE (std::any_of (expected[1].left.begin() + 2000, expected[1].left.begin() + 2600,
+                              [] (float y) { return y == 0.0f; }));
+
+    for (const bool avx2 : { true, false })
+    {
+        auto pair = makePair (avx2);
+        Voice actual[2] = { voices[0], voices[1] };
+        for (int n = 0, step = 0; n < length; ++step)
+        {
+            if (n == 1280)
+                for (int v = 0; v < 2; ++v)
+                    pair[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
+
+            // Now and then one of the two stops short, as a voice whose note ends mid-chunk; the
+            // other goes on to the end of the chunk and the short one catches up alone.
+            const int size = std::min (64, length - n);
+            const int shortOne = step % 5 == 3 ? step % 2 : -1;
+            const int sizes[2] = { shortOne == 0 ? size / 3 : size, shortOne == 1 ? size / 3 : size };
+            LadderFilter::Block blocks[2];
+            for (int v = 0; v < 2; ++v)
+            {
+                auto& a = actual[v];
+                blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n, sizes[v] };
+            }
+            LadderFilter::processPair (pair[0], blocks[0], pair[1], blocks[1]);
+            if (shortOne >= 0)
+            {
+                const auto v = (size_t) shortOne;
+                const int done = sizes[shortOne];
+                auto& a = actual[shortOne];
+                pair[v].processBlock (a.cutoff.data() + n + done, a.resonance.data() + n + done,
+                                      a.left.data() + n + done, a.right.data() + n + done, size - done);
+            }
+            n += size;
+        }
+
+        for (int v = 0; v < 2; ++v)
+        {
+            EXPECT_EQ (actual[v].left, expected[v].left) << "filter " << v << ", AVX2 build " << avx2;
+            EXPECT_EQ (actual[v].right, expected[v].right) << "filter " << v << ", AVX2 build " << avx2;
+        }
+    }
+}
+} // namespace
