@@ -39,6 +39,9 @@ WRENFIELD_AVX2 inline Vec isFinite (Vec x) noexcept { return lessThan (absolute 
 WRENFIELD_AVX2 inline Vec minOf (Vec a, Vec b) noexcept { return select (lessThan (b, a), b, a); }
 WRENFIELD_AVX2 inline Vec maxOf (Vec a, Vec b) noexcept { return select (lessThan (a, b), b, a); }
 
+// 1 / dt, or 0 where the lane is silent: PolyBlepLanes' inverse increment.
+WRENFIELD_AVX2 inline Vec inverseOf (Vec dt) noexcept { return onlyWhere (greaterThan (dt, splat (0.0)), div (splat (1.0), dt)); }
+
 // polyBlepResidual
 WRENFIELD_AVX2 inline Vec residual (Vec t, Vec dt, Vec oneMinusDt, Vec inverseDt) noexcept
 {
@@ -110,18 +113,28 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
     const Vec maxFrequency = splat (lanes.maxFrequency);
     const Vec ratio = detuned ? _mm256_maskload_pd (lanes.laneRatio, _mm256_castpd_si256 (active)) : zero;
 
-    for (int s = 0; s < lanes.numSamples; ++s)
+    // The inverse increment is 1 / increment (0 for a silent lane) and only the residuals read it,
+    // so after a frequency change it is worked out again only where a residual needs it.
+    bool inverseIsStale = false;
+
+    const int numSamples = lanes.numSamples;
+    const double* baseHz = lanes.baseHz;
+    const double* laneHz = lanes.laneHz;
+    const float* pulseWidths = lanes.pulseWidths;
+    float* out = lanes.out;
+
+    for (int s = 0; s < numSamples; ++s, out += 4)
     {
         // PolyBlepLanes::setFrequency for each lane: an unchanged limited frequency keeps the
         // cached increment; lanes past the active ones keep their own frequency.
         Vec hz;
         if constexpr (detuned)
         {
-            hz = mul (ratio, _mm256_broadcast_sd (lanes.baseHz + s));
+            hz = mul (ratio, _mm256_broadcast_sd (baseHz + s));
         }
         else
         {
-            const double* hzAt = lanes.laneHz + (size_t) s * 4;
+            const double* hzAt = laneHz + (size_t) s * 4;
             hz = allActive ? _mm256_loadu_pd (hzAt) : _mm256_maskload_pd (hzAt, _mm256_castpd_si256 (active));
         }
         if (! allActive)
@@ -134,8 +147,7 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
             frequency = select (changed, limited, frequency);
             increment = select (changed, newIncrement, increment);
             oneMinusIncrement = select (changed, sub (one, newIncrement), oneMinusIncrement);
-            inverseIncrement = select (changed, onlyWhere (greaterThan (newIncrement, zero), div (one, newIncrement)),
-                                       inverseIncrement);
+            inverseIsStale = true;
         }
 
         // Both residuals are exactly 0 unless some lane is within one increment of an edge, which
@@ -144,8 +156,13 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         const Vec nearEdge = _mm256_or_pd (_mm256_or_pd (lessThan (p, dt), greaterThan (p, oneMinusIncrement)),
                                            lessThan (absolute (sub (p, half)), dt));
         Vec r0 = zero, rh = zero;
-        if (_mm256_movemask_pd (nearEdge) != 0)
+        if (_mm256_movemask_pd (nearEdge) != 0 || Shape == waveforms::pulse)
         {
+            if (inverseIsStale)
+            {
+                inverseIncrement = inverseOf (increment);
+                inverseIsStale = false;
+            }
             r0 = residual (p, dt, oneMinusIncrement, inverseIncrement);
             rh = halfCycleResidual (p, dt, inverseIncrement);
         }
@@ -173,17 +190,20 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         }
         else
         {
-            value = pulse (p, dt, oneMinusIncrement, inverseIncrement, square, r0, lanes.pulseWidths[s]);
+            value = pulse (p, dt, oneMinusIncrement, inverseIncrement, square, r0, pulseWidths[s]);
         }
 
         Vec next = add (p, dt);
         next = select (atLeast (next, one), sub (next, one), next);
 
         const Vec sounding = greaterThan (dt, zero);
-        _mm_storeu_ps (lanes.out + (size_t) s * 4, _mm256_cvtpd_ps (onlyWhere (sounding, value)));
+        _mm_storeu_ps (out, _mm256_cvtpd_ps (onlyWhere (sounding, value)));
         p = select (sounding, next, p);
         state = select (sounding, integrated, state);
     }
+
+    if (inverseIsStale)
+        inverseIncrement = inverseOf (increment);
 
     alignas (32) double values[6][4];
     _mm256_store_pd (values[0], p);
