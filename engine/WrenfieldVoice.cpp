@@ -346,8 +346,8 @@ void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
 bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept
 {
     renderFront (startSample, n);
-    auto& c = scratch;
-    filter.processBlock (c.cutoffHz.data(), c.resonance.data(), c.wetLeft.data(), c.wetRight.data(), c.length);
+    const auto block = scratch.filterBlock();
+    filter.processBlock (block.cutoffHz, block.resonance, block.left, block.right, block.numSamples);
     return renderBack (left, right, startSample);
 }
 
@@ -371,10 +371,7 @@ void WrenfieldVoice::renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce:
     b.setBlockRateTargets();
     a.renderFront (startSample, numSamples);
     b.renderFront (startSample, numSamples);
-    auto& ca = a.scratch;
-    auto& cb = b.scratch;
-    LadderFilter::processPair (a.filter, { ca.cutoffHz.data(), ca.resonance.data(), ca.wetLeft.data(), ca.wetRight.data(), ca.length },
-                               b.filter, { cb.cutoffHz.data(), cb.resonance.data(), cb.wetLeft.data(), cb.wetRight.data(), cb.length });
+    LadderFilter::processPair (a.filter, a.scratch.filterBlock(), b.filter, b.scratch.filterBlock());
     a.renderBack (left, right, startSample);
     b.renderBack (left, right, startSample);
 }

@@ -137,6 +137,12 @@ private:
     {
         std::array<float, chunkSize> dryLeft, dryRight, wetLeft, wetRight, cutoffHz, resonance, filterMix, amp;
         int length = 0; // samples before the note ended, or the whole chunk
+
+        // The filter's share: the wet copy is filtered in place.
+        LadderFilter::Block filterBlock() noexcept
+        {
+            return { cutoffHz.data(), resonance.data(), wetLeft.data(), wetRight.data(), length };
+        }
     };
     ChunkScratch scratch;
 

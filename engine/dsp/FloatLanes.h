@@ -33,7 +33,6 @@ struct FloatLanes
         return lanes;
     }
 
-
     float operator[] (int lane) const noexcept { return v[lane]; }
 };
 

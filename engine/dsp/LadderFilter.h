@@ -73,7 +73,10 @@ private:
         FloatLanes g, l, m, m2, m3, m4;
 
         LaneCoefficients() = default;
-        LaneCoefficients (const Coefficients& c) noexcept : g (c.g), l (c.l), m (c.m), m2 (c.m2), m3 (c.m3), m4 (c.m4) {}
+        LaneCoefficients (const Coefficients& c) noexcept :
+            g (c.g), l (c.l), m (c.m), m2 (c.m2), m3 (c.m3), m4 (c.m4)
+        {
+        }
 
         // a's values in lanes 0 and 1, b's in lanes 2 and 3.
         LaneCoefficients (const Coefficients& a, const Coefficients& b) noexcept :
@@ -108,8 +111,9 @@ private:
                                                                         LadderFilter& b, const Block& blockB) noexcept;
     template <bool settled>
     __attribute__ ((always_inline)) static inline void pairRun (LadderFilter& a, LadderFilter& b, State& st,
-                                                                const LaneCoefficients* perSample, const Block& blockA,
-                                                                const Block& blockB, int start, int numSamples) noexcept;
+                                                                const LaneCoefficients* perSample,
+                                                                const Block& blockA, const Block& blockB, int start,
+                                                                int numSamples) noexcept;
     static void processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept;
     bool holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept;
     __attribute__ ((always_inline)) static inline State joinStates (const State& a, const State& b) noexcept;

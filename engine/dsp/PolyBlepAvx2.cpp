@@ -30,7 +30,10 @@ WRENFIELD_AVX2 inline Vec lessThan (Vec a, Vec b) noexcept { return _mm256_cmp_p
 WRENFIELD_AVX2 inline Vec greaterThan (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
 WRENFIELD_AVX2 inline Vec atLeast (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_GE_OQ); }
 WRENFIELD_AVX2 inline Vec equalTo (Vec a, Vec b) noexcept { return _mm256_cmp_pd (a, b, _CMP_EQ_OQ); }
-WRENFIELD_AVX2 inline Vec select (Vec mask, Vec ifTrue, Vec ifFalse) noexcept { return _mm256_blendv_pd (ifFalse, ifTrue, mask); }
+WRENFIELD_AVX2 inline Vec select (Vec mask, Vec ifTrue, Vec ifFalse) noexcept
+{
+    return _mm256_blendv_pd (ifFalse, ifTrue, mask);
+}
 WRENFIELD_AVX2 inline Vec onlyWhere (Vec mask, Vec x) noexcept { return _mm256_and_pd (mask, x); } // else +0
 WRENFIELD_AVX2 inline Vec absolute (Vec x) noexcept { return _mm256_andnot_pd (splat (-0.0), x); }
 WRENFIELD_AVX2 inline Vec isFinite (Vec x) noexcept { return lessThan (absolute (x), splat (HUGE_VAL)); }
@@ -40,7 +43,10 @@ WRENFIELD_AVX2 inline Vec minOf (Vec a, Vec b) noexcept { return select (lessTha
 WRENFIELD_AVX2 inline Vec maxOf (Vec a, Vec b) noexcept { return select (lessThan (a, b), b, a); }
 
 // 1 / dt, or 0 where the lane is silent: PolyBlepLanes' inverse increment.
-WRENFIELD_AVX2 inline Vec inverseOf (Vec dt) noexcept { return onlyWhere (greaterThan (dt, splat (0.0)), div (splat (1.0), dt)); }
+WRENFIELD_AVX2 inline Vec inverseOf (Vec dt) noexcept
+{
+    return onlyWhere (greaterThan (dt, splat (0.0)), div (splat (1.0), dt));
+}
 
 // polyBlepResidual
 WRENFIELD_AVX2 inline Vec residual (Vec t, Vec dt, Vec oneMinusDt, Vec inverseDt) noexcept
@@ -66,7 +72,8 @@ WRENFIELD_AVX2 inline Vec halfCycleResidual (Vec phase, Vec dt, Vec inverseDt) n
 
 // pulseSample, with the lane's cached inverse increment standing in for 1 / dt: the two are the
 // same wherever the lane sounds, and a silent lane's value is thrown away.
-WRENFIELD_AVX2 inline Vec pulse (Vec p, Vec dt, Vec oneMinusDt, Vec inverseDt, Vec square, Vec r0, float pulseWidth) noexcept
+WRENFIELD_AVX2 inline Vec pulse (Vec p, Vec dt, Vec oneMinusDt, Vec inverseDt, Vec square, Vec r0,
+                                 float pulseWidth) noexcept
 {
     const Vec one = splat (1.0);
     const Vec limit = minOf (maxOf (dt, splat (0.05)), splat (0.49)); // std::clamp (dt, 0.05, 0.49)

@@ -58,7 +58,10 @@ public:
 
     // Any thread before playback. Allows the vector kernel where the processor has one (the
     // default); tests turn it off to run the scalar loop on the same machine.
-    void setVectorKernelAllowed (bool allowed) noexcept { useVectorKernel = allowed && hasVectorKernel && cpuSupportsAvx2(); }
+    void setVectorKernelAllowed (bool allowed) noexcept
+    {
+        useVectorKernel = allowed && hasVectorKernel && cpuSupportsAvx2();
+    }
     bool isUsingVectorKernel() const noexcept { return useVectorKernel; }
 
     // Audio thread (or before playback). Snaps every ramp and ends a running crossfade.

@@ -426,7 +426,8 @@ TEST (LadderFilterTest, BlocksInBothBuildsGiveTheSameSamplesAsSingleSamples)
         EXPECT_EQ (l, expected.left) << "AVX2 build " << avx2;
         EXPECT_EQ (r, expected.right) << "AVX2 build " << avx2;
     }
-    EXPECT_TRUE (std::any_of (expected.left.begin() + 4000, expected.left.begin() + 4600, [] (float y) { return y == 0.0f; }));
+    EXPECT_TRUE (std::any_of (expected.left.begin() + 4000, expected.left.begin() + 4600,
+                              [] (float y) { return y == 0.0f; }));
 }
 } // namespace
 
@@ -450,7 +451,8 @@ TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
         voice.right = test::makeNoise (length, 20u + (unsigned) v, 0.7f);
         for (int n = 0; n < length; ++n)
         {
-            voice.cutoff.push_back (300.0f * (float) (v + 1) * std::exp2 (3.0f * std::sin (0.01f * (float) (n + 500 * v))));
+            const float sweep = std::sin (0.01f * (float) (n + 500 * v));
+            voice.cutoff.push_back (300.0f * (float) (v + 1) * std::exp2 (3.0f * sweep));
             voice.resonance.push_back (n < 1000 + 300 * v ? 0.4f + 0.5f * (float) v : 0.95f - 0.0001f * (float) n);
         }
     }
@@ -499,7 +501,8 @@ TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
             for (int v = 0; v < 2; ++v)
             {
                 auto& a = actual[v];
-                blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n, sizes[v] };
+                blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n,
+                              sizes[v] };
             }
             LadderFilter::processPair (pair[0], blocks[0], pair[1], blocks[1]);
             if (shortOne >= 0)
