@@ -109,7 +109,7 @@ inline void transpose (FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLane
 // Lanes where x > limit.
 inline FloatLanes::Mask aboveMask (FloatLanes x, float limit) noexcept { return x.v > FloatLanes (limit).v; }
 
-// {a0, a1, b0, b1}, and the upper two lanes moved down with zeros above: {x2, x3, 0, 0}.
+// {a0, a1, b0, b1}: the lower halves of two vectors side by side.
 inline FloatLanes joinLowHalves (FloatLanes a, FloatLanes b) noexcept
 {
 #if defined(__SSE2__)
@@ -119,21 +119,23 @@ inline FloatLanes joinLowHalves (FloatLanes a, FloatLanes b) noexcept
 #endif
 }
 
-inline FloatLanes upperHalfDown (FloatLanes x) noexcept
+// {from0, from1, keep2, keep3} and {from2, from3, keep2, keep3}: one half of a vector put in the
+// lower half of another.
+inline FloatLanes withLowerHalfOf (FloatLanes keep, FloatLanes from) noexcept
 {
 #if defined(__SSE2__)
-    return FloatLanes::fromNative (_mm_movehl_ps (_mm_setzero_ps(), x.v));
+    return FloatLanes::fromNative (_mm_shuffle_ps (from.v, keep.v, _MM_SHUFFLE (3, 2, 1, 0)));
 #else
-    return { x[2], x[3], 0.0f, 0.0f };
+    return { from[0], from[1], keep[2], keep[3] };
 #endif
 }
 
-inline FloatLanes lowerHalf (FloatLanes x) noexcept
+inline FloatLanes withUpperHalfOf (FloatLanes keep, FloatLanes from) noexcept
 {
 #if defined(__SSE2__)
-    return FloatLanes::fromNative (_mm_movelh_ps (x.v, _mm_setzero_ps()));
+    return FloatLanes::fromNative (_mm_shuffle_ps (from.v, keep.v, _MM_SHUFFLE (3, 2, 3, 2)));
 #else
-    return { x[0], x[1], 0.0f, 0.0f };
+    return { from[2], from[3], keep[2], keep[3] };
 #endif
 }
 

@@ -18,7 +18,7 @@ float driveAmountFor (float decibels) noexcept { return (std::exp2 (decibels * (
 LadderFilter::LadderFilter() noexcept
 {
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
-    updateCutoffCoefficients();
+    pole = std::exp (cutoffHz * minusTwoPiOverRate);
     feedback = resonance * feedbackScale;
     setVectorKernelAllowed (true);
 }
@@ -30,7 +30,7 @@ void LadderFilter::prepare (double newSampleRate) noexcept
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
 
     cutoffHz = limitCutoff (cutoffHz, cutoffCeilingHz);
-    updateCutoffCoefficients();
+    pole = std::exp (cutoffHz * minusTwoPiOverRate);
 
     resonance = std::isfinite (resonance) ? std::clamp (resonance, 0.0f, 1.0f) : defaultResonance;
     feedback = resonance * feedbackScale;
@@ -88,7 +88,7 @@ void LadderFilter::processBlockWith (const float* cutoffValues, const float* res
                                      float* right, int numSamples) noexcept
 {
     constexpr int chunk = 64;
-    std::array<LaneCoefficients, chunk> perSample;
+    std::array<float, chunk> poles;
 
     for (int start = 0; start < numSamples; start += chunk)
     {
@@ -98,25 +98,27 @@ void LadderFilter::processBlockWith (const float* cutoffValues, const float* res
         for (int i = 0; i < n; ++i)
         {
             setCutoff (cutoffValues[start + i]);
-            perSample[(size_t) i] = coefficients;
+            poles[(size_t) i] = pole;
         }
 
         const bool settled = holdsSettingsFor (resonanceValues + start, n);
         State st = state;
         if (settled)
-            filterRun<true> (st, perSample.data(), resonanceValues + start, left + start, right + start, n);
+            filterRun<true> (st, poles.data(), resonanceValues + start, left + start, right + start, n);
         else
-            filterRun<false> (st, perSample.data(), resonanceValues + start, left + start, right + start, n);
+            filterRun<false> (st, poles.data(), resonanceValues + start, left + start, right + start, n);
         state = st;
     }
 }
 
 template <bool settled>
-void LadderFilter::filterRun (State& st, const LaneCoefficients* perSample, const float* resonanceValues, float* left,
-                              float* right, int numSamples) noexcept
+void LadderFilter::filterRun (State& st, const float* poles, const float* resonanceValues, float* left, float* right,
+                              int numSamples) noexcept
 {
+    // Held in locals: the output stores could otherwise be taken to change them.
     float drive = driveAmount.getTargetValue();
     float outputGain = outputScale * compensation.getTargetValue();
+    float feedbackNow = feedback;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -126,9 +128,10 @@ void LadderFilter::filterRun (State& st, const LaneCoefficients* perSample, cons
                 setResonance (resonanceValues[i]);
             drive = driveAmount.getNextValue();
             outputGain = outputScale * compensation.getNextValue();
+            feedbackNow = feedback;
         }
 
-        const FloatLanes y = step (st, FloatLanes (left[i], right[i], 0.0f, 0.0f), perSample[i], drive, feedback,
+        const FloatLanes y = step (st, FloatLanes (left[i], right[i], 0.0f, 0.0f), poles[i], drive, feedbackNow,
                                    outputGain);
         left[i] = y[0];
         right[i] = y[1];
@@ -165,15 +168,18 @@ LadderFilter::State LadderFilter::joinStates (const State& a, const State& b) no
              joinLowHalves (a.s3, b.s3), joinLowHalves (a.s4, b.s4) };
 }
 
-LadderFilter::State LadderFilter::lowerLanes (const State& st) noexcept
+// The lanes of one filter out of a joined state, into that filter's own state, whose lanes 2 and 3
+// are always 0 and stay so.
+LadderFilter::State LadderFilter::lowerLanes (const State& st, const State& own) noexcept
 {
-    return { lowerHalf (st.s0), lowerHalf (st.s1), lowerHalf (st.s2), lowerHalf (st.s3), lowerHalf (st.s4) };
+    return { withLowerHalfOf (own.s0, st.s0), withLowerHalfOf (own.s1, st.s1), withLowerHalfOf (own.s2, st.s2),
+             withLowerHalfOf (own.s3, st.s3), withLowerHalfOf (own.s4, st.s4) };
 }
 
-LadderFilter::State LadderFilter::upperLanes (const State& st) noexcept
+LadderFilter::State LadderFilter::upperLanes (const State& st, const State& own) noexcept
 {
-    return { upperHalfDown (st.s0), upperHalfDown (st.s1), upperHalfDown (st.s2), upperHalfDown (st.s3),
-             upperHalfDown (st.s4) };
+    return { withUpperHalfOf (own.s0, st.s0), withUpperHalfOf (own.s1, st.s1), withUpperHalfOf (own.s2, st.s2),
+             withUpperHalfOf (own.s3, st.s3), withUpperHalfOf (own.s4, st.s4) };
 }
 
 void LadderFilter::processPair (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
@@ -199,7 +205,7 @@ WRENFIELD_TARGET_AVX2 void LadderFilter::processPairAvx2 (LadderFilter& a, const
 void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
 {
     constexpr int chunk = 64;
-    std::array<LaneCoefficients, chunk> perSample;
+    std::array<float, chunk> polesA, polesB;
     const int common = std::max (0, std::min (blockA.numSamples, blockB.numSamples));
 
     for (int start = 0; start < common; start += chunk)
@@ -210,7 +216,8 @@ void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, Ladder
         {
             a.setCutoff (blockA.cutoffHz[start + i]);
             b.setCutoff (blockB.cutoffHz[start + i]);
-            perSample[(size_t) i] = LaneCoefficients (a.coefficients, b.coefficients);
+            polesA[(size_t) i] = a.pole;
+            polesB[(size_t) i] = b.pole;
         }
 
         const bool aHolds = a.holdsSettingsFor (blockA.resonance + start, n);
@@ -218,11 +225,11 @@ void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, Ladder
 
         State st = joinStates (a.state, b.state);
         if (aHolds && bHolds)
-            pairRun<true> (a, b, st, perSample.data(), blockA, blockB, start, n);
+            pairRun<true> (a, b, st, polesA.data(), polesB.data(), blockA, blockB, start, n);
         else
-            pairRun<false> (a, b, st, perSample.data(), blockA, blockB, start, n);
-        a.state = lowerLanes (st);
-        b.state = upperLanes (st);
+            pairRun<false> (a, b, st, polesA.data(), polesB.data(), blockA, blockB, start, n);
+        a.state = lowerLanes (st, a.state);
+        b.state = upperLanes (st, b.state);
     }
 
     // A note that ended inside the chunk leaves the other filter to finish alone.
@@ -235,11 +242,15 @@ void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, Ladder
 }
 
 template <bool settled>
-void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const LaneCoefficients* perSample,
+void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const float* polesA, const float* polesB,
                             const Block& blockA, const Block& blockB, int start, int numSamples) noexcept
 {
-    float driveA = a.driveAmount.getTargetValue(), gainA = outputScale * a.compensation.getTargetValue();
-    float driveB = b.driveAmount.getTargetValue(), gainB = outputScale * b.compensation.getTargetValue();
+    // Held in locals: the output stores could otherwise be taken to change them.
+    const auto lanes = [] (float forA, float forB) { return joinLowHalves (forA, forB); };
+    FloatLanes driveLanes = lanes (a.driveAmount.getTargetValue(), b.driveAmount.getTargetValue());
+    FloatLanes gainLanes = lanes (outputScale * a.compensation.getTargetValue(),
+                                  outputScale * b.compensation.getTargetValue());
+    FloatLanes feedbackLanes = lanes (a.feedback, b.feedback);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -250,16 +261,17 @@ void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const L
                 a.setResonance (blockA.resonance[k]);
             if (i > 0 && ! (blockB.resonance[k] == blockB.resonance[k - 1]))
                 b.setResonance (blockB.resonance[k]);
-            driveA = a.driveAmount.getNextValue();
-            gainA = outputScale * a.compensation.getNextValue();
-            driveB = b.driveAmount.getNextValue();
-            gainB = outputScale * b.compensation.getNextValue();
+            const float driveA = a.driveAmount.getNextValue();
+            const float gainA = outputScale * a.compensation.getNextValue();
+            const float driveB = b.driveAmount.getNextValue();
+            const float gainB = outputScale * b.compensation.getNextValue();
+            driveLanes = lanes (driveA, driveB);
+            gainLanes = lanes (gainA, gainB);
+            feedbackLanes = lanes (a.feedback, b.feedback);
         }
 
         const FloatLanes y = step (st, FloatLanes (blockA.left[k], blockA.right[k], blockB.left[k], blockB.right[k]),
-                                   perSample[i], FloatLanes (driveA, driveA, driveB, driveB),
-                                   FloatLanes (a.feedback, a.feedback, b.feedback, b.feedback),
-                                   FloatLanes (gainA, gainA, gainB, gainB));
+                                   lanes (polesA[i], polesB[i]), driveLanes, feedbackLanes, gainLanes);
         blockA.left[k] = y[0];
         blockA.right[k] = y[1];
         blockB.left[k] = y[2];
@@ -269,15 +281,15 @@ void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const L
         const int finite = finiteLaneBits (y);
         if ((finite & 3) != 3)
         {
-            a.state = lowerLanes (st);
+            a.state = lowerLanes (st, a.state);
             a.recoverFromBlowUp (blockA.left[k], blockA.right[k]);
-            st = joinStates (a.state, upperLanes (st));
+            st = joinStates (a.state, upperLanes (st, b.state));
         }
         if ((finite & 12) != 12)
         {
-            b.state = upperLanes (st);
+            b.state = upperLanes (st, b.state);
             b.recoverFromBlowUp (blockB.left[k], blockB.right[k]);
-            st = joinStates (lowerLanes (st), b.state);
+            st = joinStates (lowerLanes (st, a.state), b.state);
         }
     }
 }

@@ -60,32 +60,6 @@ public:
     bool isUsingVectorKernel() const noexcept { return useAvx2Build; }
 
 private:
-    // What the cutoff sets: the pole and the input's weights into the stages.
-    struct Coefficients
-    {
-        float g = 0.0f, l = 0.0f, m = 0.0f;
-        float m2 = 0.0f, m3 = 0.0f, m4 = 0.0f; // powers of m: how this sample's input reaches each stage
-    };
-
-    // The same, one value in every lane, as the per-sample step takes them.
-    struct LaneCoefficients
-    {
-        FloatLanes g, l, m, m2, m3, m4;
-
-        LaneCoefficients() = default;
-        LaneCoefficients (const Coefficients& c) noexcept :
-            g (c.g), l (c.l), m (c.m), m2 (c.m2), m3 (c.m3), m4 (c.m4)
-        {
-        }
-
-        // a's values in lanes 0 and 1, b's in lanes 2 and 3.
-        LaneCoefficients (const Coefficients& a, const Coefficients& b) noexcept :
-            g (a.g, a.g, b.g, b.g), l (a.l, a.l, b.l, b.l), m (a.m, a.m, b.m, b.m), m2 (a.m2, a.m2, b.m2, b.m2),
-            m3 (a.m3, a.m3, b.m3, b.m3), m4 (a.m4, a.m4, b.m4, b.m4)
-        {
-        }
-    };
-
     // Signal state, lane 0 left and lane 1 right, worked on together; lanes 2 and 3 stay 0.
     struct State
     {
@@ -93,16 +67,17 @@ private:
         FloatLanes s1 { 0.0f }, s2 { 0.0f }, s3 { 0.0f }, s4 { 0.0f }; // the four stage outputs
     };
 
-    // One sample of every lane; y = the output before its finite check. The drive, feedback and
-    // output gain are one float for all lanes, or one value per lane.
+    // One sample of every lane; y = the output before its finite check. g is the stages' pole
+    // (exp (-2 pi cutoff / rate)) for each lane; the drive, feedback and output gain are one float
+    // for all lanes, or one value per lane.
     template <typename Setting>
-    static inline FloatLanes step (State& state, FloatLanes x, const LaneCoefficients& c, Setting drive,
-                                   Setting feedback, Setting outputGain) noexcept;
+    static inline FloatLanes step (State& state, FloatLanes x, FloatLanes g, Setting drive, Setting feedback,
+                                   Setting outputGain) noexcept;
     // The block's work, inlined into both builds.
     __attribute__ ((always_inline)) inline void processBlockWith (const float* cutoffHz, const float* resonance,
                                                                   float* left, float* right, int numSamples) noexcept;
     template <bool settled>
-    __attribute__ ((always_inline)) inline void filterRun (State& st, const LaneCoefficients* perSample,
+    __attribute__ ((always_inline)) inline void filterRun (State& st, const float* poles,
                                                            const float* resonanceValues, float* left, float* right,
                                                            int numSamples) noexcept;
     void processBlockAvx2 (const float* cutoffHz, const float* resonance, float* left, float* right,
@@ -111,14 +86,14 @@ private:
                                                                         LadderFilter& b, const Block& blockB) noexcept;
     template <bool settled>
     __attribute__ ((always_inline)) static inline void pairRun (LadderFilter& a, LadderFilter& b, State& st,
-                                                                const LaneCoefficients* perSample,
+                                                                const float* polesA, const float* polesB,
                                                                 const Block& blockA, const Block& blockB, int start,
                                                                 int numSamples) noexcept;
     static void processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept;
     bool holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept;
     __attribute__ ((always_inline)) static inline State joinStates (const State& a, const State& b) noexcept;
-    __attribute__ ((always_inline)) static inline State lowerLanes (const State& st) noexcept;
-    __attribute__ ((always_inline)) static inline State upperLanes (const State& st) noexcept;
+    __attribute__ ((always_inline)) static inline State lowerLanes (const State& st, const State& own) noexcept;
+    __attribute__ ((always_inline)) static inline State upperLanes (const State& st, const State& own) noexcept;
 
     static float limitCutoff (float hz, float ceilingHz) noexcept
     {
@@ -129,7 +104,6 @@ private:
 
     static float compensationFor (float amount) noexcept { return 1.0f + 1.5f * amount * amount; }
 
-    inline void updateCutoffCoefficients() noexcept;
     void recoverFromBlowUp (float& left, float& right) noexcept;
 
     static constexpr float feedbackScale = 3.8f;
@@ -149,7 +123,7 @@ private:
 
     // Derived in the setters.
     float minusTwoPiOverRate = 0.0f;
-    Coefficients coefficients;
+    float pole = 0.0f; // g = exp (-2 pi cutoff / rate), shared by the four stages
     float feedback = 0.0f;
     LinearRamp<float> driveAmount { 0.0f };  // soft-clip amount, 0 at 0 dB
     LinearRamp<float> compensation { 1.0f }; // output gain factor 1 + 1.5 x resonance^2
@@ -165,7 +139,7 @@ void LadderFilter::setCutoff (float hz) noexcept
         return;
 
     cutoffHz = limited;
-    updateCutoffCoefficients();
+    pole = std::exp (cutoffHz * minusTwoPiOverRate);
 }
 
 void LadderFilter::setResonance (float amount) noexcept
@@ -175,22 +149,19 @@ void LadderFilter::setResonance (float amount) noexcept
     compensation.setTarget (compensationFor (resonance));
 }
 
-void LadderFilter::updateCutoffCoefficients() noexcept
-{
-    auto& c = coefficients;
-    c.g = std::exp (cutoffHz * minusTwoPiOverRate);
-    c.l = (1.0f - c.g) * 0.23076923f;
-    c.m = (1.0f - c.g) * 0.7692308f;
-    c.m2 = c.m * c.m;
-    c.m3 = c.m2 * c.m;
-    c.m4 = c.m2 * c.m2;
-}
-
 template <typename Setting>
-FloatLanes LadderFilter::step (State& st, FloatLanes x, const LaneCoefficients& c, Setting drive, Setting feedback,
+FloatLanes LadderFilter::step (State& st, FloatLanes x, FloatLanes g, Setting drive, Setting feedback,
                                Setting outputGain) noexcept
 {
-    const FloatLanes m4Feedback = c.m4 * feedback;
+    // How this sample's input reaches each stage: the weights 3/13 and 10/13 of (1 - g), and the
+    // powers of the latter.
+    const FloatLanes l = (1.0f - g) * 0.23076923f;
+    const FloatLanes m = (1.0f - g) * 0.7692308f;
+    const FloatLanes m2 = m * m;
+    const FloatLanes m3 = m2 * m;
+    const FloatLanes m4 = m2 * m2;
+
+    const FloatLanes m4Feedback = m4 * feedback;
     x = select (isFiniteMask (x), x, 0.0f);
 
     // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
@@ -208,20 +179,20 @@ FloatLanes LadderFilter::step (State& st, FloatLanes x, const LaneCoefficients& 
     // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
     // Split into the part known from the previous sample and the part carried by this sample's
     // input u: only the latter waits on the feedback.
-    const FloatLanes a1 = c.g * st.s1 + c.l * st.s0;
-    const FloatLanes a2 = c.g * st.s2 + c.l * st.s1 + c.m * a1;
-    const FloatLanes a3 = c.g * st.s3 + c.l * st.s2 + c.m * a2;
-    const FloatLanes a4 = c.g * st.s4 + c.l * st.s3 + c.m * a3;
+    const FloatLanes a1 = g * st.s1 + l * st.s0;
+    const FloatLanes a2 = g * st.s2 + l * st.s1 + m * a1;
+    const FloatLanes a3 = g * st.s3 + l * st.s2 + m * a2;
+    const FloatLanes a4 = g * st.s4 + l * st.s3 + m * a3;
 
     const FloatLanes limited = fastTanhOf (st.s4);
     const FloatLanes u = x - limited * feedback;
 
     st.s0 = u;
-    st.s1 = a1 + c.m * u;
-    st.s2 = a2 + c.m2 * u;
-    st.s3 = a3 + c.m3 * u;
+    st.s1 = a1 + m * u;
+    st.s2 = a2 + m2 * u;
+    st.s3 = a3 + m3 * u;
     // The same as a4 + m^4 u, with the feedback's path to the last stage one step shorter.
-    st.s4 = (a4 + c.m4 * x) - m4Feedback * limited;
+    st.s4 = (a4 + m4 * x) - m4Feedback * limited;
     return st.s4 * outputGain;
 }
 
@@ -229,8 +200,7 @@ void LadderFilter::processSample (float& left, float& right) noexcept
 {
     const float drive = driveAmount.getNextValue();
     const float outputGain = outputScale * compensation.getNextValue();
-    const FloatLanes y = step (state, FloatLanes (left, right, 0.0f, 0.0f), LaneCoefficients (coefficients), drive,
-                               feedback, outputGain);
+    const FloatLanes y = step (state, FloatLanes (left, right, 0.0f, 0.0f), pole, drive, feedback, outputGain);
 
     left = y[0];
     right = y[1];
