@@ -156,9 +156,11 @@ void LadderFilter::filterRun (State& st, const float* poles, const float* resona
 bool LadderFilter::holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept
 {
     setResonance (resonanceValues[0]);
-    return ! driveAmount.isRamping() && ! compensation.isRamping()
-        && std::all_of (resonanceValues, resonanceValues + numSamples,
-                        [first = resonanceValues[0]] (float r) { return r == first; });
+    const float first = resonanceValues[0];
+    int differs = 0;
+    for (int i = 1; i < numSamples; ++i)
+        differs |= resonanceValues[i] == first ? 0 : 1;
+    return differs == 0 && ! driveAmount.isRamping() && ! compensation.isRamping();
 }
 
 // Two filters' states in one: a's lanes 0 and 1 in lanes 0 and 1, b's in lanes 2 and 3; and back.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace wrenfield
 {
@@ -14,8 +15,9 @@ const double* LfoPitchRatios::get (float amount, const float* lfo, int numSample
 {
     numSamples = std::clamp (numSamples, 0, maxSamples);
 
-    // Equal inputs give equal factors (a signed zero included: either gives 1).
-    if (! (numSamples == count && amount == inputAmount && std::equal (lfo, lfo + numSamples, inputs.begin())))
+    // The same bits give the same factors.
+    if (! (numSamples == count && amount == inputAmount
+           && std::memcmp (lfo, inputs.data(), sizeof (float) * (size_t) numSamples) == 0))
     {
         for (int i = 0; i < numSamples; ++i)
             ratios[(size_t) i] = ratio (amount, lfo[i]);
