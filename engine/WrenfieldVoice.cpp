@@ -1,6 +1,7 @@
 #include "engine/WrenfieldVoice.h"
 
 #include "engine/WrenfieldSynthesiser.h"
+#include "engine/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -467,14 +468,24 @@ void WrenfieldVoice::renderFront (int startSample, int n) noexcept
         dryRight[(size_t) i] = oscRight[(size_t) i] + layer[(size_t) i];
     }
 
+    // The cutoff exponents, four samples at a time where they can be.
     const float keyOctaves = (float) (note - 60) / 12.0f;
-    for (int i = 0; i < length; ++i)
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const FloatLanes amount = loadLanes (fa.data() + i);
+        const FloatLanes x = loadLanes (lc.data() + i) + keyOctaves * loadLanes (kt.data() + i)
+                           + loadLanes (ea.data() + i) * loadLanes (filterEnv.data() + i);
+        const FloatLanes withLfo = x + amount * loadLanes (lfo.data() + i);
+        storeLanes (cutoffHz.data() + i, select (amount.v != FloatLanes (0.0f).v, withLfo, x));
+    }
+    for (; i < length; ++i)
     {
         const auto k = (size_t) i;
         const float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
-        cutoffHz[k] = fa[k] != 0.0f ? x + fa[k] * lfo[k] : x; // the exponent, for now
+        cutoffHz[k] = fa[k] != 0.0f ? x + fa[k] * lfo[k] : x;
     }
-    for (int i = 0; i < length; ++i)
+    for (i = 0; i < length; ++i)
     {
         const float x = cutoffHz[(size_t) i];
         if (! (x == appliedCutoffLog2))
