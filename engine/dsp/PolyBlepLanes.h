@@ -385,9 +385,10 @@ private:
 
             const LaneHz chunkHz = laneHz != nullptr ? laneHz->from (start) : LaneHz {};
             const LaneHz* hz = laneHz != nullptr ? &chunkHz : nullptr;
+            // One lane alone runs faster through the scalar loop.
             if constexpr (hasVectorKernel)
             {
-                if (useVectorKernel && hz != nullptr)
+                if (useVectorKernel && hz != nullptr && activeLanes > 1)
                 {
                     renderFourLanesAvx2 (Shape, { phase.data(), frequency.data(), increment.data(),
                                                   oneMinusIncrement.data(), inverseIncrement.data(),
