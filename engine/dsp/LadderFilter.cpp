@@ -151,8 +151,7 @@ void LadderFilter::filterRun (State& st, const float* poles, const float* resona
     }
 }
 
-// The same resonance set again changes nothing; with it and both ramps still, the drive, feedback
-// and output gain hold for the whole run.
+// The same resonance set again changes nothing.
 bool LadderFilter::holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept
 {
     setResonance (resonanceValues[0]);
@@ -163,7 +162,6 @@ bool LadderFilter::holdsSettingsFor (const float* resonanceValues, int numSample
     return differs == 0 && ! driveAmount.isRamping() && ! compensation.isRamping();
 }
 
-// Two filters' states in one: a's lanes 0 and 1 in lanes 0 and 1, b's in lanes 2 and 3; and back.
 LadderFilter::State LadderFilter::joinStates (const State& a, const State& b) noexcept
 {
     return { joinLowHalves (a.s0, b.s0), joinLowHalves (a.s1, b.s1), joinLowHalves (a.s2, b.s2),

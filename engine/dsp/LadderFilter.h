@@ -3,7 +3,8 @@
 // The voice's resonant low-pass for both stereo channels: four one-pole stages with an added zero,
 // tanh-limited feedback from the last stage, a soft-clipping input drive and an output gain that
 // grows with the resonance. Both channels always share cutoff, resonance and drive, so they share
-// one coefficient and one pair of ramps and are filtered in one call.
+// one coefficient and one pair of ramps and are filtered together in the lanes of one vector; two
+// voices' filters can fill all four lanes.
 
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/FloatLanes.h"
@@ -24,7 +25,6 @@ public:
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept; // clears both channels; settings survive
 
-    // The per-sample calls are inline, so the voice's loop holds the whole filter.
     inline void setCutoff (float hz) noexcept;        // 20 Hz .. min(20 kHz, 0.45 x rate), at once
     inline void setResonance (float amount) noexcept; // 0..1; the output gain follows over 20 ms
     void setDrive (float decibels) noexcept;          // 0..18 dB, ramped over 20 ms
@@ -73,7 +73,8 @@ private:
     template <typename Setting>
     static inline FloatLanes step (State& state, FloatLanes x, FloatLanes g, Setting drive, Setting feedback,
                                    Setting outputGain) noexcept;
-    // The block's work, inlined into both builds.
+
+    // The block work, inlined into the baseline and the AVX2 build alike.
     __attribute__ ((always_inline)) inline void processBlockWith (const float* cutoffHz, const float* resonance,
                                                                   float* left, float* right, int numSamples) noexcept;
     template <bool settled>
@@ -90,7 +91,12 @@ private:
                                                                 const Block& blockA, const Block& blockB, int start,
                                                                 int numSamples) noexcept;
     static void processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept;
+
+    // Sets the run's first resonance; true when the drive, feedback and output gain then hold for
+    // the whole run.
     bool holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept;
+
+    // Two filters' states in one vector each (a in lanes 0 and 1, b in 2 and 3), and back.
     __attribute__ ((always_inline)) static inline State joinStates (const State& a, const State& b) noexcept;
     __attribute__ ((always_inline)) static inline State lowerLanes (const State& st, const State& own) noexcept;
     __attribute__ ((always_inline)) static inline State upperLanes (const State& st, const State& own) noexcept;
@@ -129,7 +135,7 @@ private:
     LinearRamp<float> compensation { 1.0f }; // output gain factor 1 + 1.5 x resonance^2
 
     State state;
-    bool useAvx2Build;
+    bool useAvx2Build = false;
 };
 
 void LadderFilter::setCutoff (float hz) noexcept
