@@ -140,6 +140,12 @@ void WrenfieldVoice::setLfoBuffer (const float* values, int startSample, int num
 
 void WrenfieldVoice::setSharedPitchRatios (LfoPitchRatios* ratios) noexcept { sharedPitchRatios = ratios; }
 
+void WrenfieldVoice::setVectorKernelsAllowed (bool allowed) noexcept
+{
+    oscillators.setVectorKernelAllowed (allowed);
+    filter.setVectorKernelAllowed (allowed);
+}
+
 void WrenfieldVoice::clearStealFade() noexcept
 {
     stealFadeLeft = stealFadeRight = 0.0f;

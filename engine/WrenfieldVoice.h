@@ -48,6 +48,10 @@ public:
     // null, the default, has the voice work out its own. The samples are the same either way.
     void setSharedPitchRatios (LfoPitchRatios* ratios) noexcept;
 
+    // Before playback. The oscillators and the filter run AVX2 builds where the processor has them
+    // (the default); turning them off runs the baseline builds, which give the same samples.
+    void setVectorKernelsAllowed (bool allowed) noexcept;
+
     // Computations on the snapshot, at note start and once per render call.
     double getNoteFrequency (int midiNote) const noexcept;
     double getOsc2Frequency (int midiNote) const noexcept;

@@ -451,3 +451,55 @@ TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOthe
     }
 }
 } // namespace
+
+namespace
+{
+// Processors with AVX2 run the oscillators and filters through AVX2 builds, others through the
+// baseline builds. A synthesiser on each, through a busy passage (every waveform change, glides,
+// all LFO targets, steals and releases), must give the same samples.
+TEST (WrenfieldVoiceTest, Avx2AndBaselineBuildsGiveTheSameSamples)
+{
+    const auto render = [] (bool avx2)
+    {
+        test::SynthesiserRig rig (48000.0, 5);
+        for (int i = 0; i < 5; ++i)
+            rig.voice (i).setVectorKernelsAllowed (avx2);
+
+        auto& s = rig.snapshot;
+        s.unisonVoices = 4.0f;
+        s.unisonDetune = 17.0f;
+        s.lfoPitchAmount = -25.0f;
+        s.lfoFilterAmount = 1.5f;
+        s.lfoSpreadAmount = 0.6f;
+        s.filterResonance = 0.85f;
+        s.filterDrive = 12.0f;
+        s.ampSustain = 0.6f;
+        s.ampRelease = 0.05f;
+
+        std::vector<float> all;
+        for (int part = 0; part < 5; ++part)
+        {
+            // Three notes a part, so the five voices soon steal; the fourth part ends in releases.
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 3; ++i)
+                midi.addEvent (MidiMessage::noteOn (1, 40 + 7 * i + part, (juce::uint8) (50 + 20 * i)), 301 * i + 7);
+            if (part == 3)
+                midi.addEvent (MidiMessage::allNotesOff (1), 1500);
+
+            s.osc1Waveform = (float) part;
+            s.osc2Waveform = (float) ((part + 2) % 5);
+            s.osc1PulseWidth = 0.2f + 0.15f * (float) part;
+            s.unisonDetune = 5.0f * (float) part;
+            const auto out = rig.render (2000, midi, 256);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto samples = test::channelOf (out, channel);
+                all.insert (all.end(), samples.begin(), samples.end());
+            }
+        }
+        return all;
+    };
+
+    EXPECT_EQ (render (true), render (false));
+}
+} // namespace
