@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace wrenfield
@@ -82,6 +83,7 @@ void WrenfieldVoice::setCurrentPlaybackSampleRate (double newRate)
     // The framework hands a new voice its own stored rate, which is 0 until the first prepare.
     const double rate = sanitiseSampleRate (newRate);
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (rate);
+    appliedSnapshotIsCurrent = false;
 
     const auto& p = *parameters;
     oscillators.prepare (rate);
@@ -155,6 +157,7 @@ void WrenfieldVoice::clearStealFade() noexcept
 void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
     const auto& p = *parameters;
+    appliedSnapshotIsCurrent = false;
     note = std::clamp (midiNoteNumber, 0, 127);
     velocityGain = (std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f) * velocityScale;
 
@@ -267,6 +270,25 @@ void WrenfieldVoice::updatePitchTargets (bool snap) noexcept
 void WrenfieldVoice::setBlockRateTargets() noexcept
 {
     const auto& p = *parameters;
+
+    // The synthesiser renders a host block in several calls with the same snapshot. Each setter
+    // below leaves everything as it is when given what it was given before, so a snapshot equal to
+    // the last one, bit for bit, needs only the spread step at the end.
+    if (! (appliedSnapshotIsCurrent && std::memcmp (&p, &appliedSnapshot, sizeof p) == 0))
+    {
+        appliedSnapshot = p;
+        appliedSnapshotIsCurrent = true;
+        setTargetsFromSnapshot();
+    }
+
+    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
+    if (spreadSetAtBlockRate)
+        oscillators.setSpread (baseSpread);
+}
+
+void WrenfieldVoice::setTargetsFromSnapshot() noexcept
+{
+    const auto& p = *parameters;
     updatePitchTargets (false);
     osc2Enable.setTarget (switchValue (p.osc2Enabled));
     setEnvelopeParameters (ampEnvelope, filterEnvelope, p);
@@ -283,9 +305,6 @@ void WrenfieldVoice::setBlockRateTargets() noexcept
     baseSpread = spreadOf (p);
     oscillators.setDetune (detuneOf (p));
     oscillators.setOscillatorShapes (getOscillatorShapes());
-    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
-    if (spreadSetAtBlockRate)
-        oscillators.setSpread (baseSpread);
 }
 
 void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept

@@ -79,6 +79,7 @@ private:
     static constexpr int spreadUpdateInterval = 16;
 
     void setBlockRateTargets() noexcept;
+    void setTargetsFromSnapshot() noexcept;
     void updatePitchTargets (bool snap) noexcept;
     void clearNoteState() noexcept;
     void readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept;
@@ -131,6 +132,10 @@ private:
     double osc1FrequencyTarget = 440.0, osc2FrequencyTarget = 440.0;
     float osc2LevelInput = 1.0f, osc2GainTarget = 1.0f;
     float cutoffInput = -1.0f, cutoffLog2Target = 0.0f;
+
+    // The snapshot the targets were last set from; invalid after a note start or a rate change
+    ParameterSnapshot appliedSnapshot {};
+    bool appliedSnapshotIsCurrent = false;
 
     // The last cutoff exponent and its cutoff: an unchanged exponent needs no new exponential
     float appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
