@@ -38,9 +38,10 @@ WRENFIELD_AVX2 inline Vec onlyWhere (Vec mask, Vec x) noexcept { return _mm256_a
 WRENFIELD_AVX2 inline Vec absolute (Vec x) noexcept { return _mm256_andnot_pd (splat (-0.0), x); }
 WRENFIELD_AVX2 inline Vec isFinite (Vec x) noexcept { return lessThan (absolute (x), splat (HUGE_VAL)); }
 
-// std::min (a, b) and std::max (a, b): b < a ? b : a and a < b ? b : a, NaNs included.
-WRENFIELD_AVX2 inline Vec minOf (Vec a, Vec b) noexcept { return select (lessThan (b, a), b, a); }
-WRENFIELD_AVX2 inline Vec maxOf (Vec a, Vec b) noexcept { return select (lessThan (a, b), b, a); }
+// std::min (a, b) and std::max (a, b): b < a ? b : a and a < b ? b : a, NaNs included. The
+// instructions take their second operand when the comparison fails, so the operands swap.
+WRENFIELD_AVX2 inline Vec minOf (Vec a, Vec b) noexcept { return _mm256_min_pd (b, a); }
+WRENFIELD_AVX2 inline Vec maxOf (Vec a, Vec b) noexcept { return _mm256_max_pd (b, a); }
 
 // 1 / dt, or 0 where the lane is silent: PolyBlepLanes' inverse increment.
 WRENFIELD_AVX2 inline Vec inverseOf (Vec dt) noexcept
@@ -101,12 +102,11 @@ WRENFIELD_AVX2 inline Vec sine (Vec p) noexcept
     return mul (_mm256_load_pd (lanes), splat (0.82));
 }
 
-template <int Shape, bool detuned>
+template <int Shape, bool detuned, bool allActive>
 WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
 {
     const __m256i laneIndex = _mm256_setr_epi64x (0, 1, 2, 3);
     const Vec active = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (_mm256_set1_epi64x (lanes.activeLanes), laneIndex));
-    const bool allActive = lanes.activeLanes >= 4;
 
     Vec p = _mm256_loadu_pd (lanes.phase);
     Vec state = _mm256_loadu_pd (lanes.triangleState);
@@ -144,7 +144,7 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
             const double* hzAt = laneHz + (size_t) s * 4;
             hz = allActive ? _mm256_loadu_pd (hzAt) : _mm256_maskload_pd (hzAt, _mm256_castpd_si256 (active));
         }
-        if (! allActive)
+        if constexpr (! allActive)
             hz = select (active, hz, frequency);
         const Vec limited = onlyWhere (_mm256_and_pd (isFinite (hz), atLeast (hz, zero)), minOf (hz, maxFrequency));
         const Vec changed = _mm256_cmp_pd (limited, frequency, _CMP_NEQ_UQ);
@@ -229,26 +229,27 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         lanes.inverseIncrement[lane] = values[5][lane];
     }
 }
-template <bool detuned>
+template <bool detuned, bool allActive>
 void renderShape (int waveform, const PolyBlepFourLanes& lanes) noexcept
 {
     switch (waveform)
     {
-        case waveforms::saw: renderSteady<waveforms::saw, detuned> (lanes); break;
-        case waveforms::triangle: renderSteady<waveforms::triangle, detuned> (lanes); break;
-        case waveforms::square: renderSteady<waveforms::square, detuned> (lanes); break;
-        case waveforms::sine: renderSteady<waveforms::sine, detuned> (lanes); break;
-        default: renderSteady<waveforms::pulse, detuned> (lanes); break;
+        case waveforms::saw: renderSteady<waveforms::saw, detuned, allActive> (lanes); break;
+        case waveforms::triangle: renderSteady<waveforms::triangle, detuned, allActive> (lanes); break;
+        case waveforms::square: renderSteady<waveforms::square, detuned, allActive> (lanes); break;
+        case waveforms::sine: renderSteady<waveforms::sine, detuned, allActive> (lanes); break;
+        default: renderSteady<waveforms::pulse, detuned, allActive> (lanes); break;
     }
 }
 } // namespace
 
 void renderFourLanesAvx2 (int waveform, const PolyBlepFourLanes& lanes) noexcept
 {
+    const bool allActive = lanes.activeLanes >= 4;
     if (lanes.laneHz != nullptr)
-        renderShape<false> (waveform, lanes);
+        allActive ? renderShape<false, true> (waveform, lanes) : renderShape<false, false> (waveform, lanes);
     else
-        renderShape<true> (waveform, lanes);
+        allActive ? renderShape<true, true> (waveform, lanes) : renderShape<true, false> (waveform, lanes);
 }
 
 #else
