@@ -118,6 +118,10 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
     const Vec zero = splat (0.0), one = splat (1.0), two = splat (2.0), half = splat (0.5);
     const Vec sampleRate = splat (lanes.sampleRate);
     const Vec maxFrequency = splat (lanes.maxFrequency);
+
+    // A little more than 1 / rate, so frequency x this is never below frequency / rate: the
+    // edge test below can run on it without waiting for the division.
+    const Vec inverseRateAbove = splat ((1.0 / lanes.sampleRate) * (1.0 + 0x1p-40));
     const Vec ratio = detuned ? _mm256_maskload_pd (lanes.laneRatio, _mm256_castpd_si256 (active)) : zero;
 
     // The inverse increment is 1 / increment (0 for a silent lane) and only the residuals read it,
@@ -158,10 +162,12 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         }
 
         // Both residuals are exactly 0 unless some lane is within one increment of an edge, which
-        // at most pitches is a few samples in a hundred.
+        // at most pitches is a few samples in a hundred. The test takes a bound at least as large
+        // as the increment (so it never misses an edge), and the residuals the exact increment.
         const Vec dt = increment;
-        const Vec nearEdge = _mm256_or_pd (_mm256_or_pd (lessThan (p, dt), greaterThan (p, oneMinusIncrement)),
-                                           lessThan (absolute (sub (p, half)), dt));
+        const Vec bound = mul (limited, inverseRateAbove);
+        const Vec nearEdge = _mm256_or_pd (_mm256_or_pd (lessThan (p, bound), greaterThan (p, sub (one, bound))),
+                                           lessThan (absolute (sub (p, half)), bound));
         Vec r0 = zero, rh = zero;
         if (_mm256_movemask_pd (nearEdge) != 0 || Shape == waveforms::pulse)
         {
