@@ -304,9 +304,17 @@ private:
     static double sawSample (const Core& c) noexcept { return 2.0 * c.p - 1.0 - c.r0; }
     static double sineSample (double p) noexcept { return std::sin (juce::MathConstants<double>::twoPi * p) * 0.82; }
 
-    // A run of samples of one lane; hz, when given, holds the lane's frequency for each sample.
-    // A silent sample computes too, but keeps the phase and state and gives 0.
-    template <int Shape>
+    // Where steadyLane takes the frequencies from, fixed for the whole run.
+    enum class Source
+    {
+        none,    // the frequency holds
+        table,   // LaneHz::perLane
+        detuned  // LaneHz::ratio x LaneHz::base
+    };
+
+    // A run of samples of one lane, its frequency for each sample from hz as Kind says. A silent
+    // sample computes too, but keeps the phase and state and gives 0.
+    template <int Shape, Source Kind>
     void steadyLane (size_t l, const LaneHz* hz, float* out, int numSamples, const float* pw) noexcept
     {
         double p = phase[l];
@@ -314,8 +322,10 @@ private:
 
         for (int s = 0; s < numSamples; ++s)
         {
-            if (hz != nullptr)
-                setFrequency ((int) l, hz->at (s, l));
+            if constexpr (Kind == Source::table)
+                setFrequency ((int) l, hz->perLane[(size_t) s * N + l]);
+            else if constexpr (Kind == Source::detuned)
+                setFrequency ((int) l, hz->ratio[l] * hz->base[s]);
 
             const double dt = increment[l];
             const double r0 = polyBlepResidual (p, dt, oneMinusIncrement[l], inverseIncrement[l]);
@@ -400,7 +410,15 @@ private:
             }
 
             for (size_t l = 0; l < (size_t) activeLanes; ++l)
-                steadyLane<Shape> (l, hz, out + (size_t) start * N, n, pw.data());
+            {
+                float* o = out + (size_t) start * N;
+                if (hz == nullptr)
+                    steadyLane<Shape, Source::none> (l, hz, o, n, pw.data());
+                else if (hz->perLane != nullptr)
+                    steadyLane<Shape, Source::table> (l, hz, o, n, pw.data());
+                else
+                    steadyLane<Shape, Source::detuned> (l, hz, o, n, pw.data());
+            }
         }
     }
 
