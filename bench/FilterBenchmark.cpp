@@ -70,6 +70,54 @@ void filterPair (benchmark::State& state)
 }
 BENCHMARK (filterPair)->ArgsProduct ({ { 0, 6 }, { 0, 1 } })->ArgNames ({ "driveDb", "cutoffMoves" });
 
+// As the voice runs it: a block at a time, the cutoff moving every sample. Arguments: filters side
+// by side (1: one voice, 2: two voices' filters in one pass; ns per sample of one voice), and
+// whether the AVX2 build may run (it does where the processor has it).
+void filterBlock (benchmark::State& state)
+{
+    const Signals signals;
+    const bool together = state.range (0) == 2;
+    std::array<wrenfield::LadderFilter, 2> filters;
+    for (auto& filter : filters)
+    {
+        filter.setVectorKernelAllowed (state.range (1) != 0);
+        filter.prepare (sampleRate);
+        filter.setDrive (3.0f);
+        filter.reset();
+    }
+
+    std::array<float, blockSize> resonance;
+    resonance.fill (0.6f);
+    std::array<std::array<float, blockSize>, 2> left, right;
+    for (auto _ : state)
+    {
+        for (size_t v = 0; v < 2; ++v)
+        {
+            left[v] = signals.left;
+            right[v] = signals.right;
+        }
+
+        if (together)
+        {
+            wrenfield::LadderFilter::processPair (
+                filters[0], { signals.cutoffHz.data(), resonance.data(), left[0].data(), right[0].data(), blockSize },
+                filters[1], { signals.cutoffHz.data(), resonance.data(), left[1].data(), right[1].data(), blockSize });
+        }
+        else
+        {
+            for (size_t v = 0; v < 2; ++v)
+                filters[v].processBlock (signals.cutoffHz.data(), resonance.data(), left[v].data(), right[v].data(),
+                                         blockSize);
+        }
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize * 2);
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize * 2,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (filterBlock)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "voices", "avx2" });
+
 // The per-sample maths written out plainly for one channel, once per channel.
 struct PlainMonoLadder
 {

@@ -15,9 +15,10 @@ using namespace wrenfield;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 
-UnisonOscillatorBank makeBank (int waveform, int copies)
+UnisonOscillatorBank makeBank (int waveform, int copies, bool vectorKernel = true)
 {
     UnisonOscillatorBank bank (0);
+    bank.setVectorKernelAllowed (vectorKernel);
     bank.prepare (sampleRate);
     bank.noteOn (57, copies, 12.0f, 0.8f, { waveform, 0.3f, waveform, 0.3f });
     return bank;
@@ -47,9 +48,10 @@ void unisonOscillatorBankRenderSample (benchmark::State& state)
     reportPerSample (state);
 }
 
+// Args: waveform, copies, and whether the AVX2 kernel may run (it does where the processor has it).
 void unisonOscillatorBankRenderBlock (benchmark::State& state)
 {
-    auto bank = makeBank ((int) state.range (0), (int) state.range (1));
+    auto bank = makeBank ((int) state.range (0), (int) state.range (1), state.range (2) != 0);
     std::vector<double> f1 (blockSize, 220.0), f2 (blockSize, 330.0);
     std::vector<float> gain (blockSize, 0.5f), enable (blockSize, 1.0f), left (blockSize), right (blockSize);
     for (auto _ : state)
@@ -75,8 +77,23 @@ void applyArgs (benchmark::internal::Benchmark* b)
     b->Args ({ waveforms::pulse, 4 });
 }
 
+void applyBlockArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "waveform", "copies", "avx2" });
+    for (const int avx2 : { 1, 0 })
+    {
+        b->Args ({ waveforms::saw, 4, avx2 });
+        b->Args ({ waveforms::saw, 2, avx2 });
+        b->Args ({ waveforms::saw, 1, avx2 });
+        b->Args ({ waveforms::triangle, 4, avx2 });
+        b->Args ({ waveforms::square, 4, avx2 });
+        b->Args ({ waveforms::sine, 4, avx2 });
+        b->Args ({ waveforms::pulse, 4, avx2 });
+    }
+}
+
 BENCHMARK (unisonOscillatorBankRenderSample)->Apply (applyArgs);
-BENCHMARK (unisonOscillatorBankRenderBlock)->Apply (applyArgs);
+BENCHMARK (unisonOscillatorBankRenderBlock)->Apply (applyBlockArgs);
 
 void polyBlepOscillatorSaw (benchmark::State& state)
 {

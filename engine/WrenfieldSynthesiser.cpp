@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace wrenfield
 {
@@ -38,7 +39,11 @@ void WrenfieldSynthesiser::initialise (const ParameterSnapshot* processorSnapsho
     updateLfoParameters();
 
     for (int index = 0; index < numVoices; ++index)
-        addVoice (new WrenfieldVoice (snapshot, index));
+    {
+        auto* voice = new WrenfieldVoice (snapshot, index);
+        voice->setSharedPitchRatios (&pitchRatios);
+        addVoice (voice);
+    }
     addSound (new WrenfieldSound());
 
     setNoteStealingEnabled (true);
@@ -118,6 +123,38 @@ void WrenfieldSynthesiser::renderVoicesWithLfo (juce::AudioBuffer<float>& buffer
         startSample += chunk;
         numSamples -= chunk;
     }
+}
+
+void WrenfieldSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    WrenfieldVoice* waiting = nullptr;
+    for (auto* voice : voices)
+    {
+        auto* wrenfieldVoice = asWrenfieldVoice (voice);
+        if (wrenfieldVoice == nullptr || numSamples > WrenfieldVoice::chunkSize)
+        {
+            // Not one of ours, or more than a chunk: one at a time, in order.
+            if (waiting != nullptr)
+                std::exchange (waiting, nullptr)->renderNextBlock (buffer, startSample, numSamples);
+            voice->renderNextBlock (buffer, startSample, numSamples);
+            continue;
+        }
+
+        if (! wrenfieldVoice->isVoiceActive())
+        {
+            voice->renderNextBlock (buffer, startSample, numSamples); // a free voice adds nothing
+            continue;
+        }
+
+        if (waiting == nullptr)
+            waiting = wrenfieldVoice;
+        else
+            WrenfieldVoice::renderTogether (*std::exchange (waiting, nullptr), *wrenfieldVoice, buffer, startSample,
+                                            numSamples);
+    }
+
+    if (waiting != nullptr)
+        waiting->renderNextBlock (buffer, startSample, numSamples);
 }
 
 void WrenfieldSynthesiser::handleMidiEvent (const juce::MidiMessage& message)

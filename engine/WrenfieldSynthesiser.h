@@ -6,6 +6,7 @@
 
 #include "engine/ParameterValues.h"
 #include "engine/dsp/GlobalLfo.h"
+#include "engine/dsp/LfoPitchRatios.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -60,6 +61,11 @@ protected:
                                               int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
 
+    // The voices that sound, two at a time with their filters side by side; each adds its output
+    // in voice order, as one at a time.
+    using juce::Synthesiser::renderVoices;
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
 private:
     static constexpr float levelTieTolerance = 1.0e-7f;
 
@@ -70,6 +76,7 @@ private:
     const ParameterSnapshot* snapshot = nullptr;
     GlobalLfo lfo;
     std::array<float, GlobalLfo::blockSize> lfoBlock {};
+    LfoPitchRatios pitchRatios; // the voices' LFO pitch factors, worked out once per chunk
     double tempoBpm = 120.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrenfieldSynthesiser)

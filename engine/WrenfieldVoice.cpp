@@ -1,10 +1,12 @@
 #include "engine/WrenfieldVoice.h"
 
 #include "engine/WrenfieldSynthesiser.h"
+#include "engine/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace wrenfield
@@ -81,6 +83,7 @@ void WrenfieldVoice::setCurrentPlaybackSampleRate (double newRate)
     // The framework hands a new voice its own stored rate, which is 0 until the first prepare.
     const double rate = sanitiseSampleRate (newRate);
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (rate);
+    appliedSnapshotIsCurrent = false;
 
     const auto& p = *parameters;
     oscillators.prepare (rate);
@@ -137,6 +140,14 @@ void WrenfieldVoice::setLfoBuffer (const float* values, int startSample, int num
     lfoCount = std::max (0, numSamples);
 }
 
+void WrenfieldVoice::setSharedPitchRatios (LfoPitchRatios* ratios) noexcept { sharedPitchRatios = ratios; }
+
+void WrenfieldVoice::setVectorKernelsAllowed (bool allowed) noexcept
+{
+    oscillators.setVectorKernelAllowed (allowed);
+    filter.setVectorKernelAllowed (allowed);
+}
+
 void WrenfieldVoice::clearStealFade() noexcept
 {
     stealFadeLeft = stealFadeRight = 0.0f;
@@ -146,6 +157,7 @@ void WrenfieldVoice::clearStealFade() noexcept
 void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
     const auto& p = *parameters;
+    appliedSnapshotIsCurrent = false;
     note = std::clamp (midiNoteNumber, 0, 127);
     velocityGain = (std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f) * velocityScale;
 
@@ -158,8 +170,7 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     transient.noteOn (note);
 
     filter.setCutoff (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
-    appliedResonance = resonanceOf (p);
-    filter.setResonance (appliedResonance);
+    filter.setResonance (resonanceOf (p));
     filter.setDrive (p.filterDrive);
     filter.reset();
     appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
@@ -259,6 +270,25 @@ void WrenfieldVoice::updatePitchTargets (bool snap) noexcept
 void WrenfieldVoice::setBlockRateTargets() noexcept
 {
     const auto& p = *parameters;
+
+    // The synthesiser renders a host block in several calls with the same snapshot. Each setter
+    // below leaves everything as it is when given what it was given before, so a snapshot equal to
+    // the last one, bit for bit, needs only the spread step at the end.
+    if (! (appliedSnapshotIsCurrent && std::memcmp (&p, &appliedSnapshot, sizeof p) == 0))
+    {
+        appliedSnapshot = p;
+        appliedSnapshotIsCurrent = true;
+        setTargetsFromSnapshot();
+    }
+
+    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
+    if (spreadSetAtBlockRate)
+        oscillators.setSpread (baseSpread);
+}
+
+void WrenfieldVoice::setTargetsFromSnapshot() noexcept
+{
+    const auto& p = *parameters;
     updatePitchTargets (false);
     osc2Enable.setTarget (switchValue (p.osc2Enabled));
     setEnvelopeParameters (ampEnvelope, filterEnvelope, p);
@@ -275,19 +305,22 @@ void WrenfieldVoice::setBlockRateTargets() noexcept
     baseSpread = spreadOf (p);
     oscillators.setDetune (detuneOf (p));
     oscillators.setOscillatorShapes (getOscillatorShapes());
-    spreadSetAtBlockRate = lfoSpreadAmount.getCurrentValue() == 0.0f && lfoSpreadAmount.getTargetValue() == 0.0f;
-    if (spreadSetAtBlockRate)
-        oscillators.setSpread (baseSpread);
 }
 
 void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    // Samples outside the LFO block read 0; inside it, a non-finite value reads 0 too.
+    const int first = std::clamp (lfoStart - startSample, 0, numSamples);
+    const int last = lfoValues != nullptr ? std::clamp (lfoStart + lfoCount - startSample, first, numSamples) : first;
+
+    std::fill (lfo, lfo + first, 0.0f);
+    for (int i = first; i < last; ++i)
     {
-        const int index = startSample + i - lfoStart;
-        const float value = lfoValues != nullptr && index >= 0 && index < lfoCount ? lfoValues[index] : 0.0f;
-        lfo[i] = std::isfinite (value) ? std::clamp (value, -1.0f, 1.0f) : 0.0f;
+        const float value = lfoValues[startSample + i - lfoStart];
+        const float limited = std::min (std::max (value, -1.0f), 1.0f);
+        lfo[i] = std::abs (value) <= std::numeric_limits<float>::max() ? limited : 0.0f;
     }
+    std::fill (lfo + last, lfo + numSamples, 0.0f);
 }
 
 float WrenfieldVoice::modulatedSpread (float spreadAmount, float lfo) const noexcept
@@ -338,11 +371,53 @@ void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
 // state, so each runs its whole chunk at once and the samples come out as if interleaved.
 bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept
 {
-    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc, res, fm;
+    renderFront (startSample, n);
+    const auto block = scratch.filterBlock();
+    filter.processBlock (block.cutoffHz, block.resonance, block.left, block.right, block.numSamples);
+    return renderBack (left, right, startSample);
+}
+
+void WrenfieldVoice::renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce::AudioBuffer<float>& outputBuffer,
+                                     int startSample, int numSamples) noexcept
+{
+    if (! (a.isVoiceActive() && b.isVoiceActive()) || numSamples <= 0 || numSamples > chunkSize)
+    {
+        a.renderNextBlock (outputBuffer, startSample, numSamples);
+        b.renderNextBlock (outputBuffer, startSample, numSamples);
+        return;
+    }
+
+    const int numChannels = outputBuffer.getNumChannels();
+    float* left = numChannels > 0 ? outputBuffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 1 ? outputBuffer.getWritePointer (1) : nullptr;
+
+    // Each voice's stages in the order it would run them alone; only the two filters run side by
+    // side, and a adds its output before b, as it would.
+    a.setBlockRateTargets();
+    b.setBlockRateTargets();
+    a.renderFront (startSample, numSamples);
+    b.renderFront (startSample, numSamples);
+    LadderFilter::processPair (a.filter, a.scratch.filterBlock(), b.filter, b.scratch.filterBlock());
+    a.renderBack (left, right, startSample);
+    b.renderBack (left, right, startSample);
+}
+
+// Everything before the filter: the filter's input, cutoff and resonance for each sample, and
+// what the mix after it needs, into the scratch chunk.
+void WrenfieldVoice::renderFront (int startSample, int n) noexcept
+{
+    std::array<float, chunkSize> lfo, fa, pa, sa, e2, g2, kt, ea, lc;
     std::array<double, chunkSize> f1, f2;
-    std::array<float, chunkSize> oscLeft, oscRight, amp, filterEnv, layer, outLeft, outRight;
+    std::array<float, chunkSize> oscLeft, oscRight, filterEnv, layer;
+    auto& res = scratch.resonance;
+    auto& fm = scratch.filterMix;
+    auto& amp = scratch.amp;
+    auto& dryLeft = scratch.dryLeft;
+    auto& dryRight = scratch.dryRight;
+    auto& cutoffHz = scratch.cutoffHz;
 
     readLfoChunk (lfo.data(), startSample, n);
+    const bool pitchAmountHolds = ! lfoPitchAmount.isRamping();
     fillFromRamp (lfoFilterAmount, fa.data(), n);
     fillFromRamp (lfoPitchAmount, pa.data(), n);
     fillFromRamp (lfoSpreadAmount, sa.data(), n);
@@ -356,13 +431,29 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     fillFromRamp (resonance, res.data(), n);
     fillFromRamp (filterEnable, fm.data(), n);
 
-    for (int i = 0; i < n; ++i)
+    if (pitchAmountHolds && sharedPitchRatios != nullptr)
     {
-        if (pa[(size_t) i] != 0.0f)
+        // A steady amount, as every voice has between parameter moves: the factors are shared.
+        if (pa[0] != 0.0f)
         {
-            const double ratio = std::exp2 ((double) (pa[(size_t) i] * lfo[(size_t) i]) / 1200.0);
-            f1[(size_t) i] *= ratio;
-            f2[(size_t) i] *= ratio;
+            const double* ratios = sharedPitchRatios->get (pa[0], lfo.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                f1[(size_t) i] *= ratios[i];
+                f2[(size_t) i] *= ratios[i];
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (pa[(size_t) i] != 0.0f)
+            {
+                const double ratio = LfoPitchRatios::ratio (pa[(size_t) i], lfo[(size_t) i]);
+                f1[(size_t) i] *= ratio;
+                f2[(size_t) i] *= ratio;
+            }
         }
     }
 
@@ -386,48 +477,72 @@ bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, in
     }
 
     // The note ends on the sample its amplitude envelope ends: nothing after it sounds.
-    int length = n;
-    for (int i = 0; i < n; ++i)
+    const int length = ampEnvelope.getNextBlock (amp.data(), n);
+    for (int i = 0; i < length; ++i)
+        amp[(size_t) i] *= velocityGain;
+
+    // An idle envelope gives 0.
+    const int filterLength = filterEnvelope.getNextBlock (filterEnv.data(), length);
+    std::fill (filterEnv.begin() + filterLength, filterEnv.begin() + length, 0.0f);
+    transient.processBlock (layer.data(), length);
+
+    // The layer is mono and goes through the filter with the oscillators.
+    for (int i = 0; i < length; ++i)
     {
-        amp[(size_t) i] = ampEnvelope.getNextSample() * velocityGain;
-        if (! ampEnvelope.isActive())
-        {
-            length = i + 1;
-            break;
-        }
+        dryLeft[(size_t) i] = oscLeft[(size_t) i] + layer[(size_t) i];
+        dryRight[(size_t) i] = oscRight[(size_t) i] + layer[(size_t) i];
     }
 
-    for (int i = 0; i < length; ++i)
-        filterEnv[(size_t) i] = filterEnvelope.getNextSample();
-    for (int i = 0; i < length; ++i)
-        layer[(size_t) i] = transient.processSample();
-
+    // The cutoff exponents, four samples at a time where they can be.
     const float keyOctaves = (float) (note - 60) / 12.0f;
-    for (int i = 0; i < length; ++i)
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const FloatLanes amount = loadLanes (fa.data() + i);
+        const FloatLanes x = loadLanes (lc.data() + i) + keyOctaves * loadLanes (kt.data() + i)
+                           + loadLanes (ea.data() + i) * loadLanes (filterEnv.data() + i);
+        const FloatLanes withLfo = x + amount * loadLanes (lfo.data() + i);
+        storeLanes (cutoffHz.data() + i, select (amount.v != FloatLanes (0.0f).v, withLfo, x));
+    }
+    for (; i < length; ++i)
     {
         const auto k = (size_t) i;
-        const float dryLeft = oscLeft[k] + layer[k];
-        const float dryRight = oscRight[k] + layer[k];
-
-        float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
-        if (fa[k] != 0.0f)
-            x += fa[k] * lfo[k];
+        const float x = lc[k] + keyOctaves * kt[k] + ea[k] * filterEnv[k];
+        cutoffHz[k] = fa[k] != 0.0f ? x + fa[k] * lfo[k] : x;
+    }
+    for (i = 0; i < length; ++i)
+    {
+        const float x = cutoffHz[(size_t) i];
         if (! (x == appliedCutoffLog2))
         {
             appliedCutoffLog2 = x;
-            filter.setCutoff (std::exp2 (x));
+            appliedCutoffHz = std::exp2 (x);
         }
-        if (! (res[k] == appliedResonance))
-        {
-            appliedResonance = res[k];
-            filter.setResonance (appliedResonance);
-        }
+        cutoffHz[(size_t) i] = appliedCutoffHz;
+    }
 
-        float wetLeft = dryLeft, wetRight = dryRight;
-        filter.processSample (wetLeft, wetRight);
+    // The filter works on the wet copy in place.
+    std::copy (dryLeft.begin(), dryLeft.begin() + length, scratch.wetLeft.begin());
+    std::copy (dryRight.begin(), dryRight.begin() + length, scratch.wetRight.begin());
+    scratch.length = length;
+}
 
-        outLeft[k] = (dryLeft + (wetLeft - dryLeft) * fm[k]) * amp[k];
-        outRight[k] = (dryRight + (wetRight - dryRight) * fm[k]) * amp[k];
+// Everything after the filter; false once the note has ended inside the chunk.
+bool WrenfieldVoice::renderBack (float* left, float* right, int startSample) noexcept
+{
+    const int length = scratch.length;
+    const auto& dryLeft = scratch.dryLeft;
+    const auto& dryRight = scratch.dryRight;
+    const auto& fm = scratch.filterMix;
+    const auto& amp = scratch.amp;
+    auto& outLeft = scratch.wetLeft;
+    auto& outRight = scratch.wetRight;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (size_t) i;
+        outLeft[k] = (dryLeft[k] + (outLeft[k] - dryLeft[k]) * fm[k]) * amp[k];
+        outRight[k] = (dryRight[k] + (outRight[k] - dryRight[k]) * fm[k]) * amp[k];
     }
 
     for (int i = 0; i < length && stealFadeRemaining > 0; ++i, --stealFadeRemaining)

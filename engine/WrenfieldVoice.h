@@ -9,12 +9,16 @@
 #include "engine/ParameterValues.h"
 #include "engine/dsp/EnvelopeGenerator.h"
 #include "engine/dsp/LadderFilter.h"
+#include "engine/dsp/LfoPitchRatios.h"
 #include "engine/dsp/OscillatorShapes.h"
 #include "engine/dsp/Ramp.h"
 #include "engine/dsp/TransientNoiseEngine.h"
 #include "engine/dsp/UnisonOscillatorBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <limits>
 
 namespace wrenfield
 {
@@ -40,11 +44,26 @@ public:
     // values[i] is the LFO of sample startSample + i; set before every render chunk.
     void setLfoBuffer (const float* values, int startSample, int numSamples) noexcept;
 
+    // Before playback. Pitch factors shared with the other voices of the synthesiser (not owned);
+    // null, the default, has the voice work out its own. The samples are the same either way.
+    void setSharedPitchRatios (LfoPitchRatios* ratios) noexcept;
+
+    // Before playback. The oscillators and the filter run AVX2 builds where the processor has them
+    // (the default); turning them off runs the baseline builds, which give the same samples.
+    void setVectorKernelsAllowed (bool allowed) noexcept;
+
     // Computations on the snapshot, at note start and once per render call.
     double getNoteFrequency (int midiNote) const noexcept;
     double getOsc2Frequency (int midiNote) const noexcept;
     float getOsc2Gain() const noexcept;
     OscillatorShapes getOscillatorShapes() const noexcept;
+
+    // Audio thread. Renders a and b as a.renderNextBlock then b.renderNextBlock would (a's output is
+    // added first), with their filters run side by side; at most one chunk of samples.
+    static void renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce::AudioBuffer<float>& outputBuffer,
+                                int startSample, int numSamples) noexcept;
+
+    static constexpr int chunkSize = 64; // the most samples the voice renders in one pass
 
     // For the synthesiser's voice choice.
     float getCurrentLevel() const noexcept { return ampEnvelope.getLevel() * velocityGain; }
@@ -59,15 +78,16 @@ private:
     static constexpr float velocityScale = 0.08f;
     static constexpr int spreadUpdateInterval = 16;
 
-    static constexpr int chunkSize = 64;
-
     void setBlockRateTargets() noexcept;
+    void setTargetsFromSnapshot() noexcept;
     void updatePitchTargets (bool snap) noexcept;
     void clearNoteState() noexcept;
     void readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept;
     float modulatedSpread (float spreadAmount, float lfo) const noexcept;
     // Renders and adds up to chunkSize samples; false once the note has ended inside them.
     bool renderChunk (float* left, float* right, int startSample, int numSamples) noexcept;
+    void renderFront (int startSample, int numSamples) noexcept;
+    bool renderBack (float* left, float* right, int startSample) noexcept;
 
     // Settings source
     ParameterSnapshot defaultSettings;
@@ -94,7 +114,8 @@ private:
     LinearRamp<float> lfoPitchAmount { 0.0f };
     LinearRamp<float> lfoSpreadAmount { 0.0f };
 
-    // The synthesiser's LFO chunk (not owned)
+    // The synthesiser's LFO chunk and pitch factors (not owned)
+    LfoPitchRatios* sharedPitchRatios = nullptr;
     const float* lfoValues = nullptr;
     int lfoStart = 0;
     int lfoCount = 0;
@@ -112,9 +133,27 @@ private:
     float osc2LevelInput = 1.0f, osc2GainTarget = 1.0f;
     float cutoffInput = -1.0f, cutoffLog2Target = 0.0f;
 
-    // The filter's last resonance and cutoff exponent: setting an unchanged value does nothing
-    float appliedResonance = 0.0f;
-    float appliedCutoffLog2 = 0.0f;
+    // The snapshot the targets were last set from; invalid after a note start or a rate change
+    ParameterSnapshot appliedSnapshot {};
+    bool appliedSnapshotIsCurrent = false;
+
+    // The last cutoff exponent and its cutoff: an unchanged exponent needs no new exponential
+    float appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
+    float appliedCutoffHz = 1800.0f;
+
+    // One chunk between the stages before and after the filter
+    struct ChunkScratch
+    {
+        std::array<float, chunkSize> dryLeft, dryRight, wetLeft, wetRight, cutoffHz, resonance, filterMix, amp;
+        int length = 0; // samples before the note ended, or the whole chunk
+
+        // The filter's share: the wet copy is filtered in place.
+        LadderFilter::Block filterBlock() noexcept
+        {
+            return { cutoffHz.data(), resonance.data(), wetLeft.data(), wetRight.data(), length };
+        }
+    };
+    ChunkScratch scratch;
 
     // Note state
     int spreadCountdown = 0;

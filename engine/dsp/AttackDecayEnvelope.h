@@ -26,6 +26,7 @@ public:
     float getNextSample() noexcept;
 
     Stage getStage() const noexcept { return stage; }
+    bool isActive() const noexcept { return stage != Stage::idle; }
 
 private:
     void startDecay() noexcept;

@@ -128,6 +128,25 @@ float EnvelopeGenerator::getNextSample() noexcept
     return level;
 }
 
+int EnvelopeGenerator::getNextBlock (float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples;)
+    {
+        // Holding the sustain, each sample sets the level to the sustain value and returns it.
+        if (stage == Stage::sustain && samplesRemaining == 0 && std::isfinite (level))
+        {
+            std::fill (out + i, out + numSamples, sustain);
+            level = sustain;
+            return numSamples;
+        }
+
+        out[i++] = getNextSample();
+        if (stage == Stage::idle)
+            return i;
+    }
+    return numSamples;
+}
+
 void EnvelopeGenerator::startSegment (Stage newStage, float target, float seconds, float ratio) noexcept
 {
     stage = newStage;

@@ -40,6 +40,11 @@ public:
 
     float getNextSample() noexcept;
 
+    // The same as calls of getNextSample into out, up to numSamples of them, stopping after the
+    // one on which the envelope goes idle; returns how many it wrote. A held sustain is written
+    // in one fill.
+    int getNextBlock (float* out, int numSamples) noexcept;
+
     bool isActive() const noexcept { return stage != Stage::idle; }
     float getLevel() const noexcept { return level; }
     Stage getStage() const noexcept { return stage; }

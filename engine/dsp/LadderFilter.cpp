@@ -1,35 +1,26 @@
 #include "engine/dsp/LadderFilter.h"
 
-#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/CpuFeatures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace wrenfield
 {
 namespace
 {
-constexpr float feedbackScale = 3.8f;
-constexpr float outputScale = 1.2f;
 constexpr float log2Of10 = 3.321928095f;
 
 float driveAmountFor (float decibels) noexcept { return (std::exp2 (decibels * (log2Of10 / 20.0f)) - 1.0f) * 0.35f; }
-
-float compensationFor (float amount) noexcept { return 1.0f + 1.5f * amount * amount; }
-
-float limitCutoff (float hz, float ceilingHz) noexcept
-{
-    if (! std::isfinite (hz))
-        return 1800.0f;
-    return hz < 20.0f ? 20.0f : std::min (hz, ceilingHz);
-}
 } // namespace
 
 LadderFilter::LadderFilter() noexcept
 {
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
-    updateCutoffCoefficients();
+    pole = std::exp (cutoffHz * minusTwoPiOverRate);
     feedback = resonance * feedbackScale;
+    setVectorKernelAllowed (true);
 }
 
 void LadderFilter::prepare (double newSampleRate) noexcept
@@ -39,7 +30,7 @@ void LadderFilter::prepare (double newSampleRate) noexcept
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
 
     cutoffHz = limitCutoff (cutoffHz, cutoffCeilingHz);
-    updateCutoffCoefficients();
+    pole = std::exp (cutoffHz * minusTwoPiOverRate);
 
     resonance = std::isfinite (resonance) ? std::clamp (resonance, 0.0f, 1.0f) : defaultResonance;
     feedback = resonance * feedbackScale;
@@ -49,31 +40,14 @@ void LadderFilter::prepare (double newSampleRate) noexcept
     driveAmount.prepare (sampleRate, rampSeconds);
     driveAmount.snapTo (driveAmountFor (driveDb));
 
-    s0 = s1 = s2 = s3 = s4 = {};
+    state = {};
 }
 
 void LadderFilter::reset() noexcept
 {
-    s0 = s1 = s2 = s3 = s4 = {};
+    state = {};
     driveAmount.snapToTarget();
     compensation.snapToTarget();
-}
-
-void LadderFilter::setCutoff (float hz) noexcept
-{
-    const float limited = limitCutoff (hz, cutoffCeilingHz);
-    if (limited == cutoffHz)
-        return;
-
-    cutoffHz = limited;
-    updateCutoffCoefficients();
-}
-
-void LadderFilter::setResonance (float amount) noexcept
-{
-    resonance = std::isfinite (amount) ? std::clamp (amount, 0.0f, 1.0f) : defaultResonance;
-    feedback = resonance * feedbackScale;
-    compensation.setTarget (compensationFor (resonance));
 }
 
 void LadderFilter::setDrive (float decibels) noexcept
@@ -82,71 +56,254 @@ void LadderFilter::setDrive (float decibels) noexcept
     driveAmount.setTarget (driveAmountFor (driveDb));
 }
 
-void LadderFilter::updateCutoffCoefficients() noexcept
+void LadderFilter::setVectorKernelAllowed (bool allowed) noexcept
 {
-    g = std::exp (cutoffHz * minusTwoPiOverRate);
-    l = (1.0f - g) * 0.23076923f;
-    m = (1.0f - g) * 0.7692308f;
-    m2 = m * m;
-    m3 = m2 * m;
-    m4 = m2 * m2;
+    useAvx2Build = allowed && WRENFIELD_HAS_AVX2_BUILD && cpuSupportsAvx2();
 }
 
-void LadderFilter::processSample (float& left, float& right) noexcept
+void LadderFilter::processBlock (const float* cutoffValues, const float* resonanceValues, float* left,
+                                 float* right, int numSamples) noexcept
 {
-    const float drive = driveAmount.getNextValue();
-    const float outputGain = outputScale * compensation.getNextValue();
-    const float m4Feedback = m4 * feedback;
-
-    Lanes x { left, right };
-    for (auto& v : x)
-        v = std::isfinite (v) ? v : 0.0f;
-
-    // Soft saturation with slope drive + 1 at zero; at 0 dB the amount is exactly 0 and the input
-    // passes untouched.
-    if (drive > 1.0e-6f)
-        for (auto& v : x)
-            v = (drive + 1.0f) * v / (drive * std::abs (v) + 1.0f);
-
-    Lanes y;
-    for (size_t ch = 0; ch < 2; ++ch)
+#if WRENFIELD_HAS_AVX2_BUILD
+    if (useAvx2Build)
     {
-        // Each stage: y[n] = g y[n-1] + (1 - g) (3/13 x[n-1] + 10/13 x[n]), unity gain at DC.
-        // Split into the part known from the previous sample and the part carried by this
-        // sample's input u: only the latter waits on the feedback.
-        const float a1 = g * s1[ch] + l * s0[ch];
-        const float a2 = g * s2[ch] + l * s1[ch] + m * a1;
-        const float a3 = g * s3[ch] + l * s2[ch] + m * a2;
-        const float a4 = g * s4[ch] + l * s3[ch] + m * a3;
+        processBlockAvx2 (cutoffValues, resonanceValues, left, right, numSamples);
+        return;
+    }
+#endif
+    processBlockWith (cutoffValues, resonanceValues, left, right, numSamples);
+}
 
-        const float limited = fastTanh (s4[ch]);
-        const float u = x[ch] - limited * feedback;
+#if WRENFIELD_HAS_AVX2_BUILD
+// The same source built for AVX2: three-operand instructions and broadcasts from memory, the same
+// operations in the same order.
+WRENFIELD_TARGET_AVX2 void LadderFilter::processBlockAvx2 (const float* cutoffValues, const float* resonanceValues,
+                                                         float* left, float* right, int numSamples) noexcept
+{
+    processBlockWith (cutoffValues, resonanceValues, left, right, numSamples);
+}
+#endif
 
-        s0[ch] = u;
-        s1[ch] = a1 + m * u;
-        s2[ch] = a2 + m2 * u;
-        s3[ch] = a3 + m3 * u;
-        // The same as a4 + m^4 u, with the feedback's path to the last stage one step shorter.
-        s4[ch] = (a4 + m4 * x[ch]) - m4Feedback * limited;
-        y[ch] = s4[ch] * outputGain;
+void LadderFilter::processBlockWith (const float* cutoffValues, const float* resonanceValues, float* left,
+                                     float* right, int numSamples) noexcept
+{
+    constexpr int chunk = 64;
+    std::array<float, chunk> poles;
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+
+        // Only a cutoff that really moves costs an exponential.
+        for (int i = 0; i < n; ++i)
+        {
+            setCutoff (cutoffValues[start + i]);
+            poles[(size_t) i] = pole;
+        }
+
+        const bool settled = holdsSettingsFor (resonanceValues + start, n);
+        State st = state;
+        if (settled)
+            filterRun<true> (st, poles.data(), resonanceValues + start, left + start, right + start, n);
+        else
+            filterRun<false> (st, poles.data(), resonanceValues + start, left + start, right + start, n);
+        state = st;
+    }
+}
+
+template <bool settled>
+void LadderFilter::filterRun (State& st, const float* poles, const float* resonanceValues, float* left, float* right,
+                              int numSamples) noexcept
+{
+    // Held in locals: the output stores could otherwise be taken to change them.
+    float drive = driveAmount.getTargetValue();
+    float outputGain = outputScale * compensation.getTargetValue();
+    float feedbackNow = feedback;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if constexpr (! settled)
+        {
+            if (i > 0 && ! (resonanceValues[i] == resonanceValues[i - 1]))
+                setResonance (resonanceValues[i]);
+            drive = driveAmount.getNextValue();
+            outputGain = outputScale * compensation.getNextValue();
+            feedbackNow = feedback;
+        }
+
+        const FloatLanes y = step (st, FloatLanes (left[i], right[i], 0.0f, 0.0f), poles[i], drive, feedbackNow,
+                                   outputGain);
+        left[i] = y[0];
+        right[i] = y[1];
+
+        if ((finiteLaneBits (y) & 3) != 3)
+        {
+            state = st;
+            recoverFromBlowUp (left[i], right[i]);
+            st = state;
+            if constexpr (settled)
+            {
+                // The ramps were at their targets already, so the values hold.
+                drive = driveAmount.getTargetValue();
+                outputGain = outputScale * compensation.getTargetValue();
+            }
+        }
+    }
+}
+
+// The same resonance set again changes nothing.
+bool LadderFilter::holdsSettingsFor (const float* resonanceValues, int numSamples) noexcept
+{
+    setResonance (resonanceValues[0]);
+    const float first = resonanceValues[0];
+    int differs = 0;
+    for (int i = 1; i < numSamples; ++i)
+        differs |= resonanceValues[i] == first ? 0 : 1;
+    return differs == 0 && ! driveAmount.isRamping() && ! compensation.isRamping();
+}
+
+LadderFilter::State LadderFilter::joinStates (const State& a, const State& b) noexcept
+{
+    return { joinLowHalves (a.s0, b.s0), joinLowHalves (a.s1, b.s1), joinLowHalves (a.s2, b.s2),
+             joinLowHalves (a.s3, b.s3), joinLowHalves (a.s4, b.s4) };
+}
+
+// The lanes of one filter out of a joined state, into that filter's own state, whose lanes 2 and 3
+// are always 0 and stay so.
+LadderFilter::State LadderFilter::lowerLanes (const State& st, const State& own) noexcept
+{
+    return { withLowerHalfOf (own.s0, st.s0), withLowerHalfOf (own.s1, st.s1), withLowerHalfOf (own.s2, st.s2),
+             withLowerHalfOf (own.s3, st.s3), withLowerHalfOf (own.s4, st.s4) };
+}
+
+LadderFilter::State LadderFilter::upperLanes (const State& st, const State& own) noexcept
+{
+    return { withUpperHalfOf (own.s0, st.s0), withUpperHalfOf (own.s1, st.s1), withUpperHalfOf (own.s2, st.s2),
+             withUpperHalfOf (own.s3, st.s3), withUpperHalfOf (own.s4, st.s4) };
+}
+
+void LadderFilter::processPair (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
+{
+#if WRENFIELD_HAS_AVX2_BUILD
+    if (a.useAvx2Build && b.useAvx2Build)
+    {
+        processPairAvx2 (a, blockA, b, blockB);
+        return;
+    }
+#endif
+    processPairWith (a, blockA, b, blockB);
+}
+
+#if WRENFIELD_HAS_AVX2_BUILD
+WRENFIELD_TARGET_AVX2 void LadderFilter::processPairAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b,
+                                                        const Block& blockB) noexcept
+{
+    processPairWith (a, blockA, b, blockB);
+}
+#endif
+
+void LadderFilter::processPairWith (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB) noexcept
+{
+    constexpr int chunk = 64;
+    std::array<float, chunk> polesA, polesB;
+    const int common = std::max (0, std::min (blockA.numSamples, blockB.numSamples));
+
+    for (int start = 0; start < common; start += chunk)
+    {
+        const int n = std::min (chunk, common - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            a.setCutoff (blockA.cutoffHz[start + i]);
+            b.setCutoff (blockB.cutoffHz[start + i]);
+            polesA[(size_t) i] = a.pole;
+            polesB[(size_t) i] = b.pole;
+        }
+
+        const bool aHolds = a.holdsSettingsFor (blockA.resonance + start, n);
+        const bool bHolds = b.holdsSettingsFor (blockB.resonance + start, n);
+
+        State st = joinStates (a.state, b.state);
+        if (aHolds && bHolds)
+            pairRun<true> (a, b, st, polesA.data(), polesB.data(), blockA, blockB, start, n);
+        else
+            pairRun<false> (a, b, st, polesA.data(), polesB.data(), blockA, blockB, start, n);
+        a.state = lowerLanes (st, a.state);
+        b.state = upperLanes (st, b.state);
     }
 
-    left = y[0];
-    right = y[1];
+    // A note that ended inside the chunk leaves the other filter to finish alone.
+    if (blockA.numSamples > common)
+        a.processBlock (blockA.cutoffHz + common, blockA.resonance + common, blockA.left + common,
+                        blockA.right + common, blockA.numSamples - common);
+    if (blockB.numSamples > common)
+        b.processBlock (blockB.cutoffHz + common, blockB.resonance + common, blockB.left + common,
+                        blockB.right + common, blockB.numSamples - common);
+}
 
-    if (! (std::isfinite (left) && std::isfinite (right)))
-        recoverFromBlowUp (left, right);
+template <bool settled>
+void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const float* polesA, const float* polesB,
+                            const Block& blockA, const Block& blockB, int start, int numSamples) noexcept
+{
+    // Held in locals: the output stores could otherwise be taken to change them.
+    const auto lanes = [] (float forA, float forB) { return joinLowHalves (forA, forB); };
+    FloatLanes driveLanes = lanes (a.driveAmount.getTargetValue(), b.driveAmount.getTargetValue());
+    FloatLanes gainLanes = lanes (outputScale * a.compensation.getTargetValue(),
+                                  outputScale * b.compensation.getTargetValue());
+    FloatLanes feedbackLanes = lanes (a.feedback, b.feedback);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int k = start + i;
+        if constexpr (! settled)
+        {
+            if (i > 0 && ! (blockA.resonance[k] == blockA.resonance[k - 1]))
+                a.setResonance (blockA.resonance[k]);
+            if (i > 0 && ! (blockB.resonance[k] == blockB.resonance[k - 1]))
+                b.setResonance (blockB.resonance[k]);
+            const float driveA = a.driveAmount.getNextValue();
+            const float gainA = outputScale * a.compensation.getNextValue();
+            const float driveB = b.driveAmount.getNextValue();
+            const float gainB = outputScale * b.compensation.getNextValue();
+            driveLanes = lanes (driveA, driveB);
+            gainLanes = lanes (gainA, gainB);
+            feedbackLanes = lanes (a.feedback, b.feedback);
+        }
+
+        const FloatLanes y = step (st, FloatLanes (blockA.left[k], blockA.right[k], blockB.left[k], blockB.right[k]),
+                                   lanes (polesA[i], polesB[i]), driveLanes, feedbackLanes, gainLanes);
+        blockA.left[k] = y[0];
+        blockA.right[k] = y[1];
+        blockB.left[k] = y[2];
+        blockB.right[k] = y[3];
+
+        // A channel that blew up clears its own filter's lanes, as it would alone.
+        const int finite = finiteLaneBits (y);
+        if ((finite & 3) != 3)
+        {
+            a.state = lowerLanes (st, a.state);
+            a.recoverFromBlowUp (blockA.left[k], blockA.right[k]);
+            st = joinStates (a.state, upperLanes (st, b.state));
+        }
+        if ((finite & 12) != 12)
+        {
+            b.state = upperLanes (st, b.state);
+            b.recoverFromBlowUp (blockB.left[k], blockB.right[k]);
+            st = joinStates (lowerLanes (st, a.state), b.state);
+        }
+    }
 }
 
 void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
 {
     // Only a blown-up channel loses its state; the ramps are shared, so both channels see them land.
-    for (size_t ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < 2; ++ch)
     {
         float& sample = ch == 0 ? left : right;
         if (! std::isfinite (sample))
         {
-            s0[ch] = s1[ch] = s2[ch] = s3[ch] = s4[ch] = 0.0f;
+            for (auto* lanes : { &state.s0, &state.s1, &state.s2, &state.s3, &state.s4 })
+                lanes->v[ch] = 0.0f;
             sample = 0.0f;
         }
     }

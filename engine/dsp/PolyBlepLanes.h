@@ -5,9 +5,11 @@
 // Laid out as one array per quantity, lane by lane, so the copies run side by side; the waveform
 // is chosen once per call, never per lane or per sample within a block. Every lane gives exactly
 // the samples a lone oscillator with the same history would give (PolyBlepOscillator is the
-// one-lane case), so a wider vector kernel for steadyLane must keep the same operation order.
+// one-lane case). Four lanes run through an AVX2 kernel where the processor has it; it keeps the
+// same operation order, so both give the same samples.
 
 #include "engine/dsp/OscillatorShapes.h"
+#include "engine/dsp/PolyBlepAvx2.h"
 #include "engine/dsp/PolyBlep.h"
 #include "engine/dsp/Ramp.h"
 
@@ -53,6 +55,14 @@ public:
         crossfadeRemaining.fill (0);
         pulseWidthRamp.snapTo (pulseWidth);
     }
+
+    // Any thread before playback. Allows the vector kernel where the processor has one (the
+    // default); tests turn it off to run the scalar loop on the same machine.
+    void setVectorKernelAllowed (bool allowed) noexcept
+    {
+        useVectorKernel = allowed && hasVectorKernel && cpuSupportsAvx2();
+    }
+    bool isUsingVectorKernel() const noexcept { return useVectorKernel; }
 
     // Audio thread (or before playback). Snaps every ramp and ends a running crossfade.
     void prepare (double newSampleRate) noexcept
@@ -152,6 +162,40 @@ public:
     // followed by process would.
     void process (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
+        process (LaneHz { laneHz, nullptr, nullptr }, out, numSamples, activeLanes);
+    }
+
+    // Audio thread. The same with laneHz[s * N + lane] = laneRatio[lane] * baseHz[s]: one
+    // frequency per sample, detuned by a fixed ratio per lane.
+    void processDetuned (const double* baseHz, const double* laneRatio, float* out, int numSamples,
+                         int activeLanes) noexcept
+    {
+        process (LaneHz { nullptr, baseHz, laneRatio }, out, numSamples, activeLanes);
+    }
+
+private:
+    // Where each lane's frequency comes from, sample by sample: a table of N values per sample, or
+    // one value per sample times a fixed ratio per lane.
+    struct LaneHz
+    {
+        const double* perLane;
+        const double* base;
+        const double* ratio;
+
+        double at (int s, size_t lane) const noexcept
+        {
+            return perLane != nullptr ? perLane[(size_t) s * N + lane] : ratio[lane] * base[s];
+        }
+
+        LaneHz from (int s) const noexcept
+        {
+            return perLane != nullptr ? LaneHz { perLane + (size_t) s * N, nullptr, nullptr }
+                                      : LaneHz { nullptr, base + s, ratio };
+        }
+    };
+
+    void process (const LaneHz& hz, float* out, int numSamples, int activeLanes) noexcept
+    {
         activeLanes = std::min (activeLanes, N);
         if (activeLanes <= 0)
             return;
@@ -159,15 +203,19 @@ public:
         int s = 0;
         for (; s < numSamples && isCrossfading (activeLanes); ++s)
         {
-            setFrequencies (laneHz + s * N, activeLanes);
+            for (int lane = 0; lane < activeLanes; ++lane)
+                setFrequency (lane, hz.at (s, (size_t) lane));
             crossfadeFrame (out + s * N, activeLanes);
         }
 
         if (s < numSamples)
-            dispatchSteady (laneHz + s * N, out + s * N, numSamples - s, activeLanes);
+        {
+            const LaneHz rest = hz.from (s);
+            dispatchSteady (&rest, out + s * N, numSamples - s, activeLanes);
+        }
     }
 
-private:
+    static constexpr bool hasVectorKernel = N == 4;
     static constexpr double weightRampSeconds = 0.005;
     static constexpr double pulseWidthRampSeconds = 0.02;
     static constexpr double maxFrequencyRatio = 0.49;
@@ -218,12 +266,6 @@ private:
         }
     }
 
-    void setFrequencies (const double* hz, int activeLanes) noexcept
-    {
-        for (int lane = 0; lane < activeLanes; ++lane)
-            setFrequency (lane, hz[lane]);
-    }
-
     bool isCrossfading (int activeLanes) const noexcept
     {
         bool any = false;
@@ -262,18 +304,28 @@ private:
     static double sawSample (const Core& c) noexcept { return 2.0 * c.p - 1.0 - c.r0; }
     static double sineSample (double p) noexcept { return std::sin (juce::MathConstants<double>::twoPi * p) * 0.82; }
 
-    // A run of samples of one lane; laneHz, when given, holds the lane's frequency for each
-    // sample. A silent sample computes too, but keeps the phase and state and gives 0.
-    template <int Shape>
-    void steadyLane (size_t l, const double* laneHz, float* out, int numSamples, const float* pw) noexcept
+    // Where steadyLane takes the frequencies from, fixed for the whole run.
+    enum class Source
+    {
+        none,    // the frequency holds
+        table,   // LaneHz::perLane
+        detuned  // LaneHz::ratio x LaneHz::base
+    };
+
+    // A run of samples of one lane, its frequency for each sample from hz as Kind says. A silent
+    // sample computes too, but keeps the phase and state and gives 0.
+    template <int Shape, Source Kind>
+    void steadyLane (size_t l, const LaneHz* hz, float* out, int numSamples, const float* pw) noexcept
     {
         double p = phase[l];
         double state = triangleState[l];
 
         for (int s = 0; s < numSamples; ++s)
         {
-            if (laneHz != nullptr)
-                setFrequency ((int) l, laneHz[(size_t) s * N + l]);
+            if constexpr (Kind == Source::table)
+                setFrequency ((int) l, hz->perLane[(size_t) s * N + l]);
+            else if constexpr (Kind == Source::detuned)
+                setFrequency ((int) l, hz->ratio[l] * hz->base[s]);
 
             const double dt = increment[l];
             const double r0 = polyBlepResidual (p, dt, oneMinusIncrement[l], inverseIncrement[l]);
@@ -320,7 +372,7 @@ private:
     // A run of samples of the first activeLanes lanes, lane by lane: each lane keeps its phase
     // and integrator in registers for the whole run, and no lane waits on another.
     template <int Shape>
-    void processSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    void processSteady (const LaneHz* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
         constexpr int chunk = 64;
         std::array<float, chunk> pw;
@@ -341,13 +393,36 @@ private:
                     pulseWidthRamp.getNextValue();
             }
 
-            const double* hz = laneHz != nullptr ? laneHz + (size_t) start * N : nullptr;
+            const LaneHz chunkHz = laneHz != nullptr ? laneHz->from (start) : LaneHz {};
+            const LaneHz* hz = laneHz != nullptr ? &chunkHz : nullptr;
+            // One lane alone runs faster through the scalar loop.
+            if constexpr (hasVectorKernel)
+            {
+                if (useVectorKernel && hz != nullptr && activeLanes > 1)
+                {
+                    renderFourLanesAvx2 (Shape, { phase.data(), frequency.data(), increment.data(),
+                                                  oneMinusIncrement.data(), inverseIncrement.data(),
+                                                  triangleState.data(), sampleRate, maxFrequencyRatio * sampleRate,
+                                                  hz->perLane, hz->base, hz->ratio, pw.data(),
+                                                  out + (size_t) start * N, n, activeLanes });
+                    continue;
+                }
+            }
+
             for (size_t l = 0; l < (size_t) activeLanes; ++l)
-                steadyLane<Shape> (l, hz, out + (size_t) start * N, n, pw.data());
+            {
+                float* o = out + (size_t) start * N;
+                if (hz == nullptr)
+                    steadyLane<Shape, Source::none> (l, hz, o, n, pw.data());
+                else if (hz->perLane != nullptr)
+                    steadyLane<Shape, Source::table> (l, hz, o, n, pw.data());
+                else
+                    steadyLane<Shape, Source::detuned> (l, hz, o, n, pw.data());
+            }
         }
     }
 
-    void dispatchSteady (const double* laneHz, float* out, int numSamples, int activeLanes) noexcept
+    void dispatchSteady (const LaneHz* laneHz, float* out, int numSamples, int activeLanes) noexcept
     {
         switch (waveform)
         {
@@ -419,6 +494,7 @@ private:
     int crossfadeLength = 1;
     std::array<LinearRamp<float>, waveforms::count> weights;
     LinearRamp<float> pulseWidthRamp;
+    bool useVectorKernel = hasVectorKernel && cpuSupportsAvx2();
 
     // One per lane
     std::array<double, N> phase;

@@ -182,6 +182,22 @@ float TransientNoiseEngine::processSample() noexcept
     return out;
 }
 
+void TransientNoiseEngine::processBlock (float* out, int numSamples) noexcept
+{
+    int i = 0;
+    for (; i < numSamples && (clickEnvelope.isActive() || noiseEnvelope.isActive()); ++i)
+        out[i] = processSample();
+
+    if (i == numSamples)
+        return;
+
+    // Both envelopes idle: every sample would be 0 + 0 and leave all but the ramps as they are.
+    for (auto* ramp : { &clickGain, &clickFrequency, &clickEnable, &noiseGain, &noiseLowPass, &noiseEnable })
+        for (int k = i; k < numSamples && ramp->isRamping(); ++k)
+            ramp->getNextValue();
+    std::fill (out + i, out + numSamples, 0.0f);
+}
+
 void TransientNoiseEngine::snapSmoothersToTargets() noexcept
 {
     clickGain.snapTo (clickGainTarget());

@@ -33,6 +33,10 @@ public:
 
     float processSample() noexcept; // one mono sample
 
+    // The same as numSamples calls of processSample, into out. Once both bursts have ended the
+    // layer is silent, and only its ramps move.
+    void processBlock (float* out, int numSamples) noexcept;
+
 private:
     void snapSmoothersToTargets() noexcept;
 

@@ -1,5 +1,7 @@
 #include "engine/dsp/UnisonOscillatorBank.h"
 
+#include "engine/dsp/FloatLanes.h"
+
 #include <cmath>
 
 namespace wrenfield
@@ -74,6 +76,12 @@ void UnisonOscillatorBank::reset() noexcept
         leftGain[i].snapTo (1.0f);
         rightGain[i].snapTo (1.0f);
     }
+}
+
+void UnisonOscillatorBank::setVectorKernelAllowed (bool allowed) noexcept
+{
+    osc1.setVectorKernelAllowed (allowed);
+    osc2.setVectorKernelAllowed (allowed);
 }
 
 void UnisonOscillatorBank::restartOscillators() noexcept
@@ -239,30 +247,70 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
                     hz2[(size_t) (j * maxCopies + i)] = k * f2[j];
                 }
             }
+
+            osc2.process (hz2.data(), s2.data(), n, copies);
+            osc1.process (hz1.data(), s1.data(), n, copies);
         }
         else
         {
-            // A settled ramp keeps giving its target.
+            // A settled ramp keeps giving its target, so each copy runs at a fixed ratio.
             std::array<double, maxCopies> k {};
             for (int i = 0; i < copies; ++i)
                 k[(size_t) i] = detuneRatio[(size_t) i].getTargetValue();
 
-            for (int j = 0; j < n; ++j)
-            {
-                for (int i = 0; i < copies; ++i)
-                {
-                    hz1[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f1[j];
-                    hz2[(size_t) (j * maxCopies + i)] = k[(size_t) i] * f2[j];
-                }
-            }
+            osc2.processDetuned (f2, k.data(), s2.data(), n, copies);
+            osc1.processDetuned (f1, k.data(), s1.data(), n, copies);
         }
-
-        osc2.process (hz2.data(), s2.data(), n, copies);
-        osc1.process (hz1.data(), s1.data(), n, copies);
 
         if (isAnyRamping (leftGain) || isAnyRamping (rightGain))
         {
             for (int j = 0; j < n; ++j)
+            {
+                const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
+                                        osc2Enable[start + j]);
+                left[start + j] = frame.left;
+                right[start + j] = frame.right;
+            }
+        }
+        else if (copies == maxCopies)
+        {
+            // Every copy sounds: four samples are mixed at a time, copy by copy, each sum taken in
+            // the same order as one sample at a time.
+            const auto gains = [] (const std::array<LinearRamp<float>, maxCopies>& ramps)
+            {
+                return std::array<FloatLanes, maxCopies> { ramps[0].getTargetValue(), ramps[1].getTargetValue(),
+                                                           ramps[2].getTargetValue(), ramps[3].getTargetValue() };
+            };
+            const auto l = gains (leftGain), r = gains (rightGain);
+            const auto limit = [] (FloatLanes x)
+            { return select (isFiniteMask (x), minOf (maxOf (x, 0.0f), 1.0f), 0.0f); };
+
+            int j = 0;
+            for (; j + 4 <= n; j += 4)
+            {
+                std::array<FloatLanes, maxCopies> a, b; // a[i]: copy i of the four samples
+                for (int q = 0; q < 4; ++q)
+                {
+                    a[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
+                    b[(size_t) q] = loadLanes (s2.data() + (j + q) * maxCopies);
+                }
+                transpose (a[0], a[1], a[2], a[3]);
+                transpose (b[0], b[1], b[2], b[3]);
+
+                const FloatLanes g = limit (loadLanes (osc2Gain + start + j));
+                const FloatLanes e = limit (loadLanes (osc2Enable + start + j));
+                FloatLanes sumLeft = 0.0f, sumRight = 0.0f;
+                for (size_t i = 0; i < (size_t) maxCopies; ++i)
+                {
+                    const FloatLanes mono = (b[i] * g * e + a[i]) * copyGain;
+                    sumLeft = sumLeft + l[i] * mono;
+                    sumRight = sumRight + r[i] * mono;
+                }
+                storeLanes (left + start + j, sumLeft);
+                storeLanes (right + start + j, sumRight);
+            }
+
+            for (; j < n; ++j)
             {
                 const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
                                         osc2Enable[start + j]);

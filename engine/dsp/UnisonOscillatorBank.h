@@ -34,6 +34,11 @@ public:
     void setOscillatorShapes (const OscillatorShapes& shapes) noexcept;
     void reset() noexcept;
 
+    // Any thread before playback. The copies run through a vector kernel where the processor has
+    // one; turning it off runs the scalar loop, which gives the same samples (tests use both).
+    void setVectorKernelAllowed (bool allowed) noexcept;
+    bool isUsingVectorKernel() const noexcept { return osc1.isUsingVectorKernel(); }
+
     StereoSample renderSample (double osc1Frequency, double osc2Frequency, float osc2Gain, float osc2Enable) noexcept;
 
     // The same as numSamples calls of renderSample with the values at each index, written to

@@ -378,3 +378,64 @@ TEST (WrenfieldSynthesiserTest, StolenVoiceFadesItsLastOutputLinearlyOver2Ms)
     }
 }
 } // namespace
+
+namespace
+{
+// The framework's way: every voice alone, in voice order.
+class OneVoiceAtATime : public WrenfieldSynthesiser
+{
+protected:
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
+    {
+        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+    }
+};
+
+// The synthesiser renders the sounding voices two at a time. With many voices the order in which
+// they are added matters to the last bit, so the whole output must equal the framework's one voice
+// at a time: a full chord with odd and even counts of sounding voices, steals, releases ending
+// inside chunks, mid-block events and a one-channel buffer.
+TEST (WrenfieldSynthesiserTest, VoicesRenderedInPairsSoundAsOneAtATime)
+{
+    for (const int numChannels : { 2, 1 })
+    {
+        const auto render = [numChannels] (WrenfieldSynthesiser& synth)
+        {
+            auto snapshot = ParameterReader().read();
+            snapshot.unisonVoices = 4.0f;
+            snapshot.lfoPitchAmount = 20.0f;
+            snapshot.lfoFilterAmount = 1.0f;
+            snapshot.filterResonance = 0.7f;
+            snapshot.ampRelease = 0.01f;
+            synth.initialise (&snapshot);
+            synth.setCurrentPlaybackSampleRate (48000.0);
+
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 19; ++i) // three more than there are voices: the last ones steal
+                midi.addEvent (MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) (40 + 4 * i)), 37 * i);
+            for (int i = 0; i < 19; i += 3)
+                midi.addEvent (MidiMessage::noteOff (1, 36 + 3 * i), 2000 + 101 * i);
+
+            juce::AudioBuffer<float> out (numChannels, 6000);
+            out.clear();
+            for (int start = 0; start < 6000; start += 300)
+            {
+                juce::MidiBuffer blockMidi;
+                for (const auto event : midi)
+                    if (event.samplePosition >= start && event.samplePosition < start + 300)
+                        blockMidi.addEvent (event.getMessage(), event.samplePosition - start);
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), numChannels, start, 300);
+                synth.renderNextBlock (block, blockMidi, 0, 300);
+            }
+            return out;
+        };
+
+        WrenfieldSynthesiser pairs;
+        OneVoiceAtATime single;
+        const auto expected = render (single);
+        const auto actual = render (pairs);
+        for (int channel = 0; channel < numChannels; ++channel)
+            EXPECT_EQ (test::channelOf (actual, channel), test::channelOf (expected, channel)) << numChannels;
+    }
+}
+} // namespace

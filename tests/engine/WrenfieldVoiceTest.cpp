@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -339,5 +340,166 @@ TEST (WrenfieldVoiceTest, OutputDoesNotDependOnTheBlockSizes)
         SCOPED_TRACE (::testing::PrintToString (sizes));
         EXPECT_EQ (firstDifference (render (sizes), whole), -1);
     }
+}
+} // namespace
+
+namespace
+{
+// The voices of a synthesiser share the LFO pitch factors of each chunk; a voice working out its
+// own must sound the same, through a steady amount, a gliding one and notes started mid-block.
+TEST (WrenfieldVoiceTest, SharedPitchFactorsGiveTheVoicesOwnSamples)
+{
+    const auto render = [] (bool shared)
+    {
+        test::SynthesiserRig rig (48000.0, 8);
+        if (! shared)
+            for (int i = 0; i < 8; ++i)
+                rig.voice (i).setSharedPitchRatios (nullptr);
+
+        auto& s = rig.snapshot;
+        s.unisonVoices = 3.0f;
+        s.lfoPitchAmount = -40.0f;
+        s.lfoRate = 7.0f;
+        s.ampSustain = 0.8f;
+
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (MidiMessage::noteOn (1, 40 + 5 * i, (juce::uint8) 100), 29 * i);
+        auto out = rig.render (3000, midi, 256);
+        s.lfoPitchAmount = 25.0f; // glides over 20 ms
+        const auto more = rig.render (3000, {}, 100);
+
+        std::vector<float> all = test::channelOf (out, 0);
+        for (const auto& part : { test::channelOf (out, 1), test::channelOf (more, 0), test::channelOf (more, 1) })
+            all.insert (all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    EXPECT_EQ (render (true), render (false));
+}
+} // namespace
+
+namespace
+{
+// The synthesiser renders its sounding voices two at a time with their filters side by side. Two
+// voices rendered together must add exactly what they add one after the other: through a steal
+// with its fade, a release that ends inside a chunk, a one-channel buffer and every LFO target.
+TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOther)
+{
+    for (const int numChannels : { 2, 1 })
+    {
+        const auto render = [numChannels] (bool together)
+        {
+            test::SynthesiserRig rig (44100.0, 2);
+            auto& s = rig.snapshot;
+            s.unisonVoices = 3.0f;
+            s.lfoPitchAmount = 12.0f;
+            s.lfoFilterAmount = -1.0f;
+            s.lfoSpreadAmount = 0.5f;
+            s.filterResonance = 0.8f;
+            s.filterDrive = 10.0f;
+            s.ampSustain = 0.7f;
+            s.ampRelease = 0.004f;
+
+            std::mt19937 generator (7);
+            std::uniform_real_distribution<float> lfoValue (-1.0f, 1.0f);
+            std::array<float, 64> lfo;
+            juce::AudioBuffer<float> out (numChannels, 6000);
+            out.clear();
+
+            const auto events = [&] (int position)
+            {
+                if (position == 0)
+                {
+                    rig.synth.noteOn (1, 50, 0.9f);
+                    rig.synth.noteOn (1, 57, 0.6f);
+                }
+                if (position == 2048)
+                    rig.synth.noteOn (1, 64, 1.0f); // steals one of the two
+                if (position == 4096)
+                    rig.synth.allNotesOff (1, true); // short releases, ending mid-chunk
+            };
+
+            for (int start = 0; start < 6000; start += 64)
+            {
+                events (start);
+                const int n = std::min (64, 6000 - start);
+                for (auto& value : lfo)
+                    value = lfoValue (generator);
+                auto& a = rig.voice (0);
+                auto& b = rig.voice (1);
+                a.setLfoBuffer (lfo.data(), start, n);
+                b.setLfoBuffer (lfo.data(), start, n);
+                if (together)
+                {
+                    WrenfieldVoice::renderTogether (a, b, out, start, n);
+                }
+                else
+                {
+                    a.renderNextBlock (out, start, n);
+                    b.renderNextBlock (out, start, n);
+                }
+            }
+            EXPECT_EQ (rig.countActiveVoices(), 0);
+            return out;
+        };
+
+        const auto together = render (true);
+        const auto apart = render (false);
+        for (int channel = 0; channel < numChannels; ++channel)
+            EXPECT_EQ (test::channelOf (together, channel), test::channelOf (apart, channel)) << numChannels;
+    }
+}
+} // namespace
+
+namespace
+{
+// Processors with AVX2 run the oscillators and filters through AVX2 builds, others through the
+// baseline builds. A synthesiser on each, through a busy passage (every waveform change, glides,
+// all LFO targets, steals and releases), must give the same samples.
+TEST (WrenfieldVoiceTest, Avx2AndBaselineBuildsGiveTheSameSamples)
+{
+    const auto render = [] (bool avx2)
+    {
+        test::SynthesiserRig rig (48000.0, 5);
+        for (int i = 0; i < 5; ++i)
+            rig.voice (i).setVectorKernelsAllowed (avx2);
+
+        auto& s = rig.snapshot;
+        s.unisonVoices = 4.0f;
+        s.unisonDetune = 17.0f;
+        s.lfoPitchAmount = -25.0f;
+        s.lfoFilterAmount = 1.5f;
+        s.lfoSpreadAmount = 0.6f;
+        s.filterResonance = 0.85f;
+        s.filterDrive = 12.0f;
+        s.ampSustain = 0.6f;
+        s.ampRelease = 0.05f;
+
+        std::vector<float> all;
+        for (int part = 0; part < 5; ++part)
+        {
+            // Three notes a part, so the five voices soon steal; the fourth part ends in releases.
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 3; ++i)
+                midi.addEvent (MidiMessage::noteOn (1, 40 + 7 * i + part, (juce::uint8) (50 + 20 * i)), 301 * i + 7);
+            if (part == 3)
+                midi.addEvent (MidiMessage::allNotesOff (1), 1500);
+
+            s.osc1Waveform = (float) part;
+            s.osc2Waveform = (float) ((part + 2) % 5);
+            s.osc1PulseWidth = 0.2f + 0.15f * (float) part;
+            s.unisonDetune = 5.0f * (float) part;
+            const auto out = rig.render (2000, midi, 256);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto samples = test::channelOf (out, channel);
+                all.insert (all.end(), samples.begin(), samples.end());
+            }
+        }
+        return all;
+    };
+
+    EXPECT_EQ (render (true), render (false));
 }
 } // namespace

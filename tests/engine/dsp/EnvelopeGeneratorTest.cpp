@@ -314,3 +314,56 @@ TEST (EnvelopeGeneratorTest, PrepareKeepsSettingsAndSilences)
     EXPECT_EQ (runStage (envelope, Stage::decay).samples, 30720);
 }
 } // namespace
+
+namespace
+{
+// The voice takes its envelopes a chunk at a time. Through a whole note with changes in every
+// stage (a held sustain, a glide to a new sustain, a release that ends mid-chunk), the chunks must
+// be the samples one at a time, and a chunk must stop on the sample the envelope ends.
+TEST (EnvelopeGeneratorTest, BlocksGiveTheSameSamplesAsSingleSamples)
+{
+    for (const bool isFilter : { false, true })
+    {
+        auto bySample = makeEnvelope (44100.0, { 0.002f, 0.01f, 0.6f, 0.02f }, isFilter);
+        auto byBlock = bySample;
+        const auto change = [] (EnvelopeGenerator& e, int position)
+        {
+            if (position == 300)
+                e.setParameters (0.002f, 0.01f, 0.3f, 0.02f); // a sustain glide
+            if (position == 1500)
+                e.setParameters (0.002f, 0.01f, 0.3000001f, 0.02f); // close enough to hold still
+            if (position == 2000)
+                e.noteOff();
+            if (position == 3200)
+                e.noteOn();
+        };
+
+        std::vector<float> expected, actual;
+        for (int position = 0; position < 4000; ++position)
+        {
+            change (bySample, position);
+            expected.push_back (bySample.getNextSample());
+        }
+
+        for (int position = 0, chunk = 1; position < 4000; chunk = chunk % 61 + 7)
+        {
+            change (byBlock, position);
+            int n = std::min (chunk, 4000 - position);
+            for (const int event : { 300, 1500, 2000, 3200 })
+                if (event > position && event < position + n)
+                    n = event - position;
+
+            std::vector<float> block ((size_t) n, -1.0f);
+            const int written = byBlock.getNextBlock (block.data(), n);
+            ASSERT_TRUE (written == n || (written < n && ! byBlock.isActive())) << position;
+            for (int i = written; i < n; ++i)
+                block[(size_t) i] = byBlock.getNextSample(); // idle: 0 without a change of state
+            actual.insert (actual.end(), block.begin(), block.end());
+            position += n;
+        }
+
+        EXPECT_EQ (actual, expected) << "filter envelope " << isFilter;
+        EXPECT_EQ (byBlock.getLevel(), bySample.getLevel());
+    }
+}
+} // namespace

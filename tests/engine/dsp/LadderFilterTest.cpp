@@ -1,8 +1,10 @@
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/LadderFilter.h"
 #include "tests/support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -355,5 +357,170 @@ TEST (LadderFilterTest, ResetClearsTheTailButKeepsTheSettings)
         return x;
     }();
     EXPECT_EQ (run (filter, impulse), run (fresh, impulse));
+}
+} // namespace
+
+namespace
+{
+// The voice filters a chunk at a time, with an AVX2 build of the block where the processor has it.
+// Sample by sample, by block in the baseline build and by block in the AVX2 build must give the
+// same samples, through a cutoff that moves every sample (out of range and NaN now and then),
+// resonance steps, drive glides, non-finite input and a blow-up.
+TEST (LadderFilterTest, BlocksInBothBuildsGiveTheSameSamplesAsSingleSamples)
+{
+    constexpr int length = 6000;
+    std::vector<float> cutoff (length), resonance (length), left = test::makeNoise (length, 3),
+                                                           right = test::makeNoise (length, 4, 0.5f);
+    for (int n = 0; n < length; ++n)
+    {
+        cutoff[(size_t) n] = 40.0f * std::exp2 (9.0f * (0.5f + 0.5f * std::sin (0.003f * (float) n)));
+        resonance[(size_t) n] = n < 2000 ? 0.3f : (n < 2500 ? 0.3f + 0.0014f * (float) (n - 2000) : 1.0f);
+    }
+    cutoff[100] = nan;
+    cutoff[101] = 5.0f;
+    cutoff[102] = 1.0e6f;
+    resonance[300] = nan;
+    left[700] = inf;
+    right[701] = nan;
+    // The largest floats overflow the output gain: the left channel blows up, the right runs on.
+    std::fill (left.begin() + 4000, left.begin() + 4600, std::numeric_limits<float>::max());
+
+    const auto drive = [] (LadderFilter& filter, int n)
+    {
+        if (n == 1000)
+            filter.setDrive (18.0f);
+        if (n == 3000)
+            filter.setDrive (0.0f);
+    };
+
+    auto bySample = makeFilter ({ 48000.0, 1000.0f, 0.3f, 6.0f });
+    StereoOut expected;
+    for (int n = 0; n < length; ++n)
+    {
+        drive (bySample, n);
+        bySample.setCutoff (cutoff[(size_t) n]);
+        bySample.setResonance (resonance[(size_t) n]);
+        float l = left[(size_t) n], r = right[(size_t) n];
+        bySample.processSample (l, r);
+        expected.left.push_back (l);
+        expected.right.push_back (r);
+    }
+
+    for (const bool avx2 : { true, false })
+    {
+        auto byBlock = makeFilter ({ 48000.0, 1000.0f, 0.3f, 6.0f });
+        byBlock.setVectorKernelAllowed (avx2);
+        ASSERT_EQ (byBlock.isUsingVectorKernel(), avx2 && wrenfield::cpuSupportsAvx2());
+
+        auto l = left, r = right;
+        for (int n = 0, chunk = 1; n < length; chunk = chunk % 150 + 17)
+        {
+            drive (byBlock, n);
+            int size = std::min (chunk, length - n);
+            for (const int at : { 1000, 3000 })
+                if (at > n && at < n + size)
+                    size = at - n;
+            byBlock.processBlock (cutoff.data() + n, resonance.data() + n, l.data() + n, r.data() + n, size);
+            n += size;
+        }
+        EXPECT_EQ (l, expected.left) << "AVX2 build " << avx2;
+        EXPECT_EQ (r, expected.right) << "AVX2 build " << avx2;
+    }
+    EXPECT_TRUE (std::any_of (expected.left.begin() + 4000, expected.left.begin() + 4600,
+                              [] (float y) { return y == 0.0f; }));
+}
+} // namespace
+
+namespace
+{
+// Two voices' filters run side by side, each in two lanes of one vector. Each must give what it
+// gives alone, in both builds: with different cutoffs, resonances and drives (one driven, one not),
+// a blow-up in one, and runs of different lengths.
+TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
+{
+    constexpr int length = 3000;
+    struct Voice
+    {
+        std::vector<float> cutoff, resonance, left, right;
+    };
+    Voice voices[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        auto& voice = voices[v];
+        voice.left = test::makeNoise (length, 10u + (unsigned) v);
+        voice.right = test::makeNoise (length, 20u + (unsigned) v, 0.7f);
+        for (int n = 0; n < length; ++n)
+        {
+            const float sweep = std::sin (0.01f * (float) (n + 500 * v));
+            voice.cutoff.push_back (300.0f * (float) (v + 1) * std::exp2 (3.0f * sweep));
+            voice.resonance.push_back (n < 1000 + 300 * v ? 0.4f + 0.5f * (float) v : 0.95f - 0.0001f * (float) n);
+        }
+    }
+    std::fill (voices[1].left.begin() + 2000, voices[1].left.begin() + 2600, std::numeric_limits<float>::max());
+
+    const auto makePair = [] (bool avx2)
+    {
+        std::array<LadderFilter, 2> filters { makeFilter ({ 44100.0, 500.0f, 0.4f, 12.0f }),
+                                              makeFilter ({ 44100.0, 900.0f, 0.9f, 0.0f }) };
+        for (auto& f : filters)
+            f.setVectorKernelAllowed (avx2);
+        return filters;
+    };
+
+    // Alone, each in blocks of its own.
+    auto alone = makePair (false);
+    Voice expected[2] = { voices[0], voices[1] };
+    for (int v = 0; v < 2; ++v)
+        for (int n = 0; n < length; n += 64)
+        {
+            if (n == 1280)
+                alone[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
+            auto& e = expected[v];
+            alone[(size_t) v].processBlock (e.cutoff.data() + n, e.resonance.data() + n, e.left.data() + n,
+                                            e.right.data() + n, std::min (64, length - n));
+        }
+    EXPECT_TRUE (std::any_of (expected[1].left.begin() + 2000, expected[1].left.begin() + 2600,
+                              [] (float y) { return y == 0.0f; }));
+
+    for (const bool avx2 : { true, false })
+    {
+        auto pair = makePair (avx2);
+        Voice actual[2] = { voices[0], voices[1] };
+        for (int n = 0, step = 0; n < length; ++step)
+        {
+            if (n == 1280)
+                for (int v = 0; v < 2; ++v)
+                    pair[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
+
+            // Now and then one of the two stops short, as a voice whose note ends mid-chunk; the
+            // other goes on to the end of the chunk and the short one catches up alone.
+            const int size = std::min (64, length - n);
+            const int shortOne = step % 5 == 3 ? step % 2 : -1;
+            const int sizes[2] = { shortOne == 0 ? size / 3 : size, shortOne == 1 ? size / 3 : size };
+            LadderFilter::Block blocks[2];
+            for (int v = 0; v < 2; ++v)
+            {
+                auto& a = actual[v];
+                blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n,
+                              sizes[v] };
+            }
+            LadderFilter::processPair (pair[0], blocks[0], pair[1], blocks[1]);
+            if (shortOne >= 0)
+            {
+                const auto v = (size_t) shortOne;
+                const int done = sizes[shortOne];
+                auto& a = actual[shortOne];
+                pair[v].processBlock (a.cutoff.data() + n + done, a.resonance.data() + n + done,
+                                      a.left.data() + n + done, a.right.data() + n + done, size - done);
+            }
+            n += size;
+        }
+
+        for (int v = 0; v < 2; ++v)
+        {
+            EXPECT_EQ (actual[v].left, expected[v].left) << "filter " << v << ", AVX2 build " << avx2;
+            EXPECT_EQ (actual[v].right, expected[v].right) << "filter " << v << ", AVX2 build " << avx2;
+        }
+    }
 }
 } // namespace

@@ -277,3 +277,49 @@ TEST (TransientNoiseEngineTest, ChangesBetweenNotesApplyAtOnceAndDuringANoteGlid
     EXPECT_GT (rmsOf (glide, 1000, 2000), 2.0 * rmsOf (before, 1000, 2000));
 }
 } // namespace
+
+namespace
+{
+// The voice takes the layer a chunk at a time, and the layer skips its work once both bursts have
+// ended. Through bursts that end inside a chunk, changes gliding after them and a second note, the
+// chunks must be the samples one at a time.
+TEST (TransientNoiseEngineTest, BlocksGiveTheSameSamplesAsSingleSamples)
+{
+    auto bySample = makeEngine (48000.0, {}, 5);
+    auto byBlock = makeEngine (48000.0, {}, 5);
+    Settings changed;
+    changed.transientLevel = -3.0f;
+    changed.noiseTone = 0.9f;
+    changed.noiseEnabled = 0.0f;
+
+    const auto event = [&] (TransientNoiseEngine& engine, int position)
+    {
+        if (position == 0 || position == 9000)
+            engine.noteOn (60 + position / 9000);
+        if (position == 8000) // the bursts have ended; the ramps glide on
+            apply (engine, changed);
+        if (position == 8300) // mid-glide
+            apply (engine, {});
+    };
+
+    std::vector<float> expected, actual;
+    for (int position = 0; position < 12000; ++position)
+    {
+        event (bySample, position);
+        expected.push_back (bySample.processSample());
+    }
+    for (int position = 0, chunk = 5; position < 12000; chunk = chunk % 64 + 9)
+    {
+        event (byBlock, position);
+        int n = std::min (chunk, 12000 - position);
+        for (const int at : { 8000, 8300, 9000 })
+            if (at > position && at < position + n)
+                n = at - position;
+        std::vector<float> block ((size_t) n);
+        byBlock.processBlock (block.data(), n);
+        actual.insert (actual.end(), block.begin(), block.end());
+        position += n;
+    }
+    EXPECT_EQ (actual, expected);
+}
+} // namespace

@@ -285,6 +285,72 @@ TEST (UnisonOscillatorBankTest, BlocksGiveTheSameSamplesAsSingleSamples)
         }
     }
 }
+
+// Processors with AVX2 run the copies through a vector kernel, others through the scalar loop.
+// Both run here, sample by sample and in blocks, and must give the reference's very samples.
+TEST (UnisonOscillatorBankTest, VectorKernelAndScalarLoopGiveTheSameSamples)
+{
+    UnisonOscillatorBank probe (0);
+    EXPECT_EQ (probe.isUsingVectorKernel(), cpuSupportsAvx2());
+    probe.setVectorKernelAllowed (false);
+    probe.prepare (48000.0);
+    EXPECT_FALSE (probe.isUsingVectorKernel());
+
+    for (const bool vector : { true, false })
+        for (int copies = 1; copies <= 4; ++copies)
+            for (const double rate : { 44100.0, 96000.0 })
+            {
+                SCOPED_TRACE (testing::Message() << "vector " << vector << ", copies " << copies << ", rate " << rate);
+                const Performance performance { copies, 62 };
+
+                ReferenceBank reference (1);
+                reference.prepare (rate);
+                const auto expected = renderBySample (reference, performance);
+
+                UnisonOscillatorBank bySample (1), byBlock (1);
+                for (auto* bank : { &bySample, &byBlock })
+                {
+                    bank->setVectorKernelAllowed (vector);
+                    bank->prepare (rate);
+                    ASSERT_EQ (bank->isUsingVectorKernel(), vector && cpuSupportsAvx2());
+                }
+
+                const auto actual = renderBySample (bySample, performance);
+                ASSERT_EQ (actual.left, expected.left);
+                ASSERT_EQ (actual.right, expected.right);
+
+                const auto blocks = renderByBlock (byBlock, performance, { 64, 5, 33, 1, 200 });
+                ASSERT_EQ (blocks.left, expected.left);
+                ASSERT_EQ (blocks.right, expected.right);
+            }
+
+    // Pulses at the ends of their width range while the pitch climbs past the limit, where the
+    // edges are held apart by the increment, and negative frequencies.
+    for (const bool vector : { true, false })
+    {
+        ReferenceBank reference (2);
+        UnisonOscillatorBank bank (2);
+        bank.setVectorKernelAllowed (vector);
+        reference.prepare (44100.0);
+        bank.prepare (44100.0);
+        for (const auto& shapes : { OscillatorShapes { waveforms::pulse, 0.95f, waveforms::pulse, 0.05f },
+                                    OscillatorShapes { waveforms::triangle, 0.5f, waveforms::sine, 0.5f } })
+        {
+            reference.noteOn (60, 4, 25.0f, 1.0f, shapes);
+            bank.noteOn (60, 4, 25.0f, 1.0f, shapes);
+            for (int s = 0; s < 6000; ++s)
+            {
+                const double f1 = 1000.0 * std::exp2 (s / 1000.0);
+                const double f2 = s % 700 < 100 ? -f1 : f1 * 0.7;
+                const auto expected = reference.renderSample (f1, f2, 0.8f, 1.0f);
+                const auto actual = bank.renderSample (f1, f2, 0.8f, 1.0f);
+                ASSERT_EQ (actual.left, expected.left) << "vector " << vector << ", sample " << s;
+                ASSERT_EQ (actual.right, expected.right) << "vector " << vector << ", sample " << s;
+            }
+        }
+    }
+}
+
 // Everything a bank renders with fixed inputs: oscillator 2 off unless asked for.
 Rendered renderSteady (UnisonOscillatorBank& bank, int numSamples, double osc1Hz, double osc2Hz = 0.0,
                        float osc2Gain = 0.0f, float osc2Enable = 0.0f)
