@@ -39,10 +39,9 @@ juce::String sha256Of (const juce::String& text)
     return juce::SHA256 (text.toRawUTF8(), text.getNumBytesAsUTF8()).toHexString();
 }
 
-// Bytes as a file reader would decode them.
 juce::String decode (const std::uint8_t* begin, const std::uint8_t* end)
 {
-    return juce::String::createStringFromData (begin, static_cast<int> (end - begin));
+    return fuzz::decodeFileBytes (begin, static_cast<std::size_t> (end - begin));
 }
 
 struct Input

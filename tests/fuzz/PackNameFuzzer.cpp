@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     juce::var root;
-    fuzz::require (parseJsonObject (juce::String::createStringFromData (data, static_cast<int> (size)), root),
+    fuzz::require (parseJsonObject (fuzz::decodeFileBytes (data, size), root),
                    "a pack named by its file has a readable file");
     fuzz::require (root["packName"].toString().trim() == name, "a pack named by its file carries the file's packName");
 

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > INT_MAX)
         return 0;
 
-    const auto text = juce::String::createStringFromData (data, static_cast<int> (size));
+    const auto text = fuzz::decodeFileBytes (data, size);
     const auto& state = fixture->state;
 
     PresetFileData parsed;
