@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,12 +56,6 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 // Raw normalised values a broken host or a damaged automation lane can deliver.
 const float hostileValues[] = {
     std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, -1.0f, 2.0f, 1.0e30f, -1.0e30f, 1.0e-40f, -0.0f,
-};
-
-struct Event
-{
-    int position;
-    juce::MidiMessage message;
 };
 
 // Plays notes, clusters past the voice count, the panic controllers and events the instrument
