@@ -85,13 +85,138 @@ bool exceedsJsonNestingDepth (const juce::String& text, int maxDepth)
     return false;
 }
 
+namespace
+{
+using CharPointer = juce::String::CharPointerType;
+
+// The framework's parser accumulates the integer part in an int64: 18 digits always fit.
+constexpr int maxSafeIntegerDigits = 18;
+
+// Its exponent goes into an int. Beyond 8 digits every exponent means infinity or zero, as the
+// integer part of a text of at most a few MiB moves it by far less than 10^8.
+constexpr int maxExponentDigits = 8;
+constexpr juce::int64 clampedExponent = 99999999;
+
+bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+CharPointer skipDigits (CharPointer p) noexcept
+{
+    while (isAsciiDigit (*p))
+        ++p;
+    return p;
+}
+
+juce::String withoutLeadingZeros (CharPointer begin, CharPointer end)
+{
+    while (begin != end && *begin == '0')
+        ++begin;
+    return { begin, end };
+}
+} // namespace
+
+juce::String withSafeJsonNumbers (const juce::String& text)
+{
+    juce::String result;
+    auto copiedUpTo = text.getCharPointer();
+    bool changed = false;
+
+    const auto replace = [&] (CharPointer begin, CharPointer end, const juce::String& replacement)
+    {
+        result += juce::String (copiedUpTo, begin) + replacement;
+        copiedUpTo = end;
+        changed = true;
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+
+        if (c == '"' || c == '\'')
+        {
+            // Strings as the parser reads them: a backslash takes the next character with it.
+            for (++p; ! p.isEmpty() && *p != c; ++p)
+                if (*p == '\\' && (++p).isEmpty())
+                    break;
+            if (! p.isEmpty())
+                ++p;
+            continue;
+        }
+
+        if (c == '-')
+        {
+            p = (p + 1).findEndOfWhitespace();
+            if (! isAsciiDigit (*p))
+                replace (p, p, "xx");   // the parser takes the first x as a digit and fails on the second
+            continue;
+        }
+
+        if (! isAsciiDigit (c))
+        {
+            ++p;
+            continue;
+        }
+
+        // A number: digits, optionally a point and digits, optionally an exponent with digits.
+        const auto begin = p;
+        const auto integerEnd = skipDigits (p);
+        auto fractionBegin = integerEnd, end = integerEnd;
+        if (*end == '.')
+        {
+            fractionBegin = end + 1;
+            end = skipDigits (fractionBegin);
+        }
+        const auto fractionEnd = end;
+
+        juce::String exponentDigits;
+        bool negativeExponent = false;
+        if (*end == 'e' || *end == 'E')
+        {
+            auto q = end + 1;
+            if (*q == '+' || *q == '-')
+            {
+                negativeExponent = *q == '-';
+                ++q;
+            }
+            if (isAsciiDigit (*q))
+            {
+                end = skipDigits (q);
+                exponentDigits = withoutLeadingZeros (q, end);
+            }
+        }
+        p = end;
+
+        const auto integer = withoutLeadingZeros (begin, integerEnd);
+        const bool longInteger = integer.length() > maxSafeIntegerDigits;
+        const bool longExponent = exponentDigits.length() > maxExponentDigits;
+        if (! longInteger && ! longExponent)
+            continue;
+
+        auto exponent = longExponent ? clampedExponent : exponentDigits.getLargeIntValue();
+        if (negativeExponent)
+            exponent = -exponent;
+
+        juce::String mantissa (begin, fractionEnd);
+        if (longInteger)
+        {
+            mantissa = integer.substring (0, 1) + "." + integer.substring (1) + juce::String (fractionBegin, fractionEnd);
+            exponent += integer.length() - 1;
+        }
+        replace (begin, end, mantissa + "e" + juce::String (exponent));
+    }
+
+    if (! changed)
+        return text;
+
+    return result + juce::String (copiedUpTo, copiedUpTo.findTerminatingNull());
+}
+
 bool parseJsonObject (const juce::String& text, juce::var& result)
 {
     if (exceedsJsonNestingDepth (text, maxJsonNestingDepth))
         return false;
 
     juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (juce::JSON::parse (withSafeJsonNumbers (text), parsed).failed() || parsed.getDynamicObject() == nullptr)
         return false;
 
     result = std::move (parsed);

@@ -26,8 +26,16 @@ constexpr int maxJsonNestingDepth = 64;
 // framework's parser reads it (brackets inside quoted strings do not count). Any thread.
 bool exceedsJsonNestingDepth (const juce::String& text, int maxDepth);
 
-// juce::JSON::parse behind the nesting guard; false for an error, a guard refusal or a top level
-// that is not an object. Any thread.
+// The framework's JSON parser gathers the digits of a number in fixed-size integers, which a
+// hostile number overflows (an integer part of 19 digits or more, an exponent of 10 digits), and it
+// takes whatever follows a minus sign as a digit, even the end of the text. This returns the text
+// with such numbers written the way it reads them safely, outside strings: the same value with one
+// digit before the point, an exponent of more than 8 digits clamped (still infinite or zero), and
+// a minus sign that no digit follows made a syntax error. Other texts come back unchanged. Any thread.
+juce::String withSafeJsonNumbers (const juce::String& text);
+
+// juce::JSON::parse behind the nesting guard and withSafeJsonNumbers; false for an error, a guard
+// refusal or a top level that is not an object. Any thread.
 bool parseJsonObject (const juce::String& text, juce::var& result);
 
 // Any thread. On false, error holds the reason and result may hold fields already read.

@@ -71,7 +71,10 @@ bool readRegularFileAsText (const juce::File& file, juce::int64 maxBytes, juce::
     if (! ok)
         return false;
 
-    text = juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    // The framework's decoder looks one byte past a text that is nothing but a byte-order mark.
+    const auto size = (int) bytes.size();
+    bytes.push_back (0);
+    text = juce::String::createStringFromData (bytes.data(), size);
     return true;
 #else
     if (! file.existsAsFile() || file.isSymbolicLink() || file.getSize() > maxBytes)
@@ -85,7 +88,10 @@ bool readRegularFileAsText (const juce::File& file, juce::int64 maxBytes, juce::
     if (stream.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1) > (size_t) maxBytes)
         return false;
 
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // The framework's decoder looks one byte past a text that is nothing but a byte-order mark.
+    const auto size = (int) bytes.getSize();
+    bytes.append ("", 1);
+    text = juce::String::createStringFromData (bytes.getData(), size);
     return true;
 #endif
 }

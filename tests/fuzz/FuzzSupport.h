@@ -5,8 +5,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace fuzz
 {
@@ -16,6 +19,15 @@ inline void initialiseFramework()
 {
     static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (initialiser);
+}
+
+// Bytes decoded exactly as the preset manager decodes a file it has read, which hands the
+// framework's decoder a zero byte after them.
+inline juce::String decodeFileBytes (const std::uint8_t* data, std::size_t size)
+{
+    std::vector<char> bytes (data, data + size);
+    bytes.push_back (0);
+    return juce::String::createStringFromData (bytes.data(), static_cast<int> (size));
 }
 
 inline void require (bool holds, const char* property)

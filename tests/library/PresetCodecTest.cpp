@@ -175,6 +175,60 @@ TEST_F (PresetCodecTest, NestingGuardCountsOnlyBracketsOutsideStrings)
     }
 }
 
+// The framework's parser overflows its integers on such numbers (undefined behaviour, and in
+// practice a wrapped, plausible-looking value): they must read as the numbers they are.
+TEST_F (PresetCodecTest, ReadsNumbersThatWouldOverflowTheFrameworksParser)
+{
+    struct NumberCase { juce::String parameters; juce::String expectedError; float outputGain; };
+    const NumberCase cases[] = {
+        { R"("outputGain": 18446744073709551617)", {}, 6.0f },
+        { "\"outputGain\": 1" + repeated ("0", 42), "Preset contains invalid parameter values.", 0.0f },
+        { R"("outputGain": 1e4294967296)", "Known parameter is not finite: outputGain", 0.0f },
+        { R"("outputGain": -1e-4294967297)", {}, 0.0f },
+        { R"("outputGain": 4000000000000000000000.0e-21)", {}, 4.0f },
+        { R"("outputGain": -2.5, "notAParameter": 123456789012345678901234567890)", {}, -2.5f },
+        { R"("outputGain": -x5)", "Preset JSON is invalid.", 0.0f },
+        { R"("outputGain": -)", "Preset JSON is invalid.", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameters);
+        PresetFileData data;
+        juce::String error;
+        const bool parsed = parse (presetJson (c.parameters), data, error);
+        EXPECT_EQ (parsed, c.expectedError.isEmpty());
+        EXPECT_EQ (error, c.expectedError);
+        if (parsed)
+        {
+            EXPECT_FLOAT_EQ (data.values[toIndex (ParameterIndex::outputGain)], c.outputGain);
+        }
+    }
+}
+
+TEST_F (PresetCodecTest, RewritesOnlyTheNumbersTheFrameworksParserCannotRead)
+{
+    struct RewriteCase { juce::String text; juce::String expected; };
+    const RewriteCase cases[] = {
+        { "[12345678901234567890]", "[1.2345678901234567890e19]" },
+        { "[12345678901234567890.5e-3]", "[1.23456789012345678905e16]" },
+        { "[1e1234567890, 2.5E-99999999999]", "[1e99999999, 2.5e-99999999]" },
+        { "[-  1]", "[-  1]" },
+        { "[-]", "[-xx]" },
+        { "[-\"1\"]", "[-xx\"1\"]" },
+        { "[123456789012345678, 1e-000000000012, 00000000000000000000001]",
+          "[123456789012345678, 1e-000000000012, 00000000000000000000001]" },
+        { R"(["12345678901234567890", '1e1234567890', "\"12345678901234567890"])",
+          R"(["12345678901234567890", '1e1234567890', "\"12345678901234567890"])" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (withSafeJsonNumbers (c.text), c.expected);
+    }
+}
+
 TEST_F (PresetCodecTest, WritesBothFormsAndReadsBackTheSameRecord)
 {
     PresetFileData written { "Glass Harp", "Ann", "0.13.0", "bright\nand \"glassy\"", defaults };

@@ -30,6 +30,7 @@ TEST (PresetPlatformTest, ReadsOnlySmallRegularFilesAndNeverBlocks)
     ASSERT_TRUE (folder.getChildFile ("folder.txt").createDirectory());
     const juce::String bom = juce::CharPointer_UTF8 ("\xef\xbb\xbf{\"a\": 1}");
     folder.getChildFile ("bom.txt").replaceWithData (bom.toRawUTF8(), bom.getNumBytesAsUTF8());
+    folder.getChildFile ("bom-only.txt").replaceWithData ("\xef\xbb\xbf", 3);
 
     struct ReadCase { juce::File file; bool ok; juce::String text; };
     const ReadCase cases[] = {
@@ -37,6 +38,7 @@ TEST (PresetPlatformTest, ReadsOnlySmallRegularFilesAndNeverBlocks)
         { folder.getChildFile ("empty.txt"), true, "" },
         { folder.getChildFile ("exact.txt"), true, juce::String::repeatedString ("x", (int) limit) },
         { folder.getChildFile ("bom.txt"), true, "{\"a\": 1}" },
+        { folder.getChildFile ("bom-only.txt"), true, "" },
         { folder.getChildFile ("over.txt"), false, {} },
         { folder.getChildFile ("link.txt"), false, {} },
         { folder.getChildFile ("fifo.txt"), false, {} },
