@@ -477,13 +477,9 @@ void WrenfieldVoice::renderFront (int startSample, int n) noexcept
     }
 
     // The note ends on the sample its amplitude envelope ends: nothing after it sounds.
-    const int length = ampEnvelope.getNextBlock (amp.data(), n);
+    const int length = EnvelopeGenerator::getNextBlocks (ampEnvelope, amp.data(), filterEnvelope, filterEnv.data(), n);
     for (int i = 0; i < length; ++i)
         amp[(size_t) i] *= velocityGain;
-
-    // An idle envelope gives 0.
-    const int filterLength = filterEnvelope.getNextBlock (filterEnv.data(), length);
-    std::fill (filterEnv.begin() + filterLength, filterEnv.begin() + length, 0.0f);
     transient.processBlock (layer.data(), length);
 
     // The layer is mono and goes through the filter with the oscillators.

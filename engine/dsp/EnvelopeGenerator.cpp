@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wrenfield
 {
@@ -145,6 +146,118 @@ int EnvelopeGenerator::getNextBlock (float* out, int numSamples) noexcept
             return i;
     }
     return numSamples;
+}
+
+int EnvelopeGenerator::getNextBlocks (EnvelopeGenerator& first, float* firstOut, EnvelopeGenerator& second,
+                                       float* secondOut, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples;)
+    {
+        if (second.stage == Stage::idle)
+        {
+            const int written = i + first.getNextBlock (firstOut + i, numSamples - i);
+            std::fill (secondOut + i, secondOut + written, 0.0f);
+            return written;
+        }
+
+        const int run = std::min ({ first.quietRun(), second.quietRun(), numSamples - i });
+        if (run > 0)
+        {
+            stepTogether (first, firstOut + i, second, secondOut + i, run);
+            i += run;
+            continue;
+        }
+
+        firstOut[i] = first.getNextSample();
+        secondOut[i] = second.getNextSample();
+        ++i;
+        if (first.stage == Stage::idle)
+            return i;
+    }
+    return numSamples;
+}
+
+bool EnvelopeGenerator::isHolding() const noexcept
+{
+    return stage == Stage::sustain && samplesRemaining == 0 && std::isfinite (level);
+}
+
+int EnvelopeGenerator::quietRun() const noexcept
+{
+    if (isHolding())
+        return std::numeric_limits<int>::max();
+    if (stage == Stage::idle || samplesRemaining <= 1)
+        return 0;
+
+    // With these bounds no step can overflow, so no level can turn non-finite on the way.
+    const bool tame = std::abs (coefficient) <= 1.0f && std::abs (stepOffset) <= 1.0e20f && std::abs (level) <= 1.0e20f;
+    return tame ? samplesRemaining - 1 : 0;
+}
+
+void EnvelopeGenerator::hold (float* out, int count) noexcept
+{
+    std::fill (out, out + count, sustain);
+    level = sustain;
+}
+
+// The steps run unclamped, which keeps each sample's chain to one multiply and one add; the clamp
+// only acts once rounding carries a level past the segment's end, and from there the run is redone
+// the plain way.
+void EnvelopeGenerator::stepTogether (EnvelopeGenerator& first, float* firstOut, EnvelopeGenerator& second,
+                                      float* secondOut, int count) noexcept
+{
+    if (first.isHolding() || second.isHolding())
+    {
+        for (auto* e : { &first, &second })
+        {
+            float* out = e == &first ? firstOut : secondOut;
+            if (e->isHolding())
+            {
+                e->hold (out, count);
+                continue;
+            }
+            float x = e->level;
+            for (int k = 0; k < count; ++k)
+                out[k] = x = x * e->coefficient + e->stepOffset;
+            e->finishSteps (out, count);
+        }
+        return;
+    }
+
+    float a = first.level;
+    float b = second.level;
+    const float ca = first.coefficient, oa = first.stepOffset;
+    const float cb = second.coefficient, ob = second.stepOffset;
+    for (int k = 0; k < count; ++k)
+    {
+        a = a * ca + oa;
+        b = b * cb + ob;
+        firstOut[k] = a;
+        secondOut[k] = b;
+    }
+    first.finishSteps (firstOut, count);
+    second.finishSteps (secondOut, count);
+}
+
+void EnvelopeGenerator::finishSteps (float* steps, int count) noexcept
+{
+    bool strayed = false;
+    for (int k = 0; k < count; ++k)
+        strayed |= (steps[k] < segmentMin) | (segmentMax < steps[k]);
+
+    if (strayed)
+    {
+        int k = 0;
+        while (! (steps[k] < segmentMin || segmentMax < steps[k]))
+            ++k;
+        float x = std::clamp (steps[k], segmentMin, segmentMax);
+        steps[k] = x;
+        while (++k < count)
+            steps[k] = x = std::clamp (x * coefficient + stepOffset, segmentMin, segmentMax);
+    }
+
+    level = steps[count - 1];
+    samplesRemaining -= count;
 }
 
 void EnvelopeGenerator::startSegment (Stage newStage, float target, float seconds, float ratio) noexcept

@@ -45,6 +45,12 @@ public:
     // in one fill.
     int getNextBlock (float* out, int numSamples) noexcept;
 
+    // getNextBlock of `first`, and of `second` for as many samples as `first` wrote, with zeros
+    // after `second` ends; returns what `first` wrote. The two run side by side, so each one's
+    // sample-to-sample chain overlaps the other's: the voice's amplitude and filter envelopes.
+    static int getNextBlocks (EnvelopeGenerator& first, float* firstOut, EnvelopeGenerator& second, float* secondOut,
+                              int numSamples) noexcept;
+
     bool isActive() const noexcept { return stage != Stage::idle; }
     float getLevel() const noexcept { return level; }
     Stage getStage() const noexcept { return stage; }
@@ -52,6 +58,15 @@ public:
 private:
     void startSegment (Stage newStage, float target, float seconds, float ratio) noexcept;
     void advanceStage() noexcept;
+
+    // How many coming samples are a held value (a held sustain, or idle) or plain segment steps
+    // that cannot end the segment or meet a non-finite level; 0 when the next must go the plain way.
+    int quietRun() const noexcept;
+    bool isHolding() const noexcept;
+    void hold (float* out, int count) noexcept;
+    static void stepTogether (EnvelopeGenerator& first, float* firstOut, EnvelopeGenerator& second,
+                              float* secondOut, int count) noexcept;
+    void finishSteps (float* steps, int count) noexcept;
 
     static constexpr float attackRatio = 0.3f;
     static constexpr float sustainGlideRatio = 1.0e-4f;

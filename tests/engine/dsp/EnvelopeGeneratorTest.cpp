@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -364,6 +366,80 @@ TEST (EnvelopeGeneratorTest, BlocksGiveTheSameSamplesAsSingleSamples)
 
         EXPECT_EQ (actual, expected) << "filter envelope " << isFilter;
         EXPECT_EQ (byBlock.getLevel(), bySample.getLevel());
+    }
+}
+} // namespace
+
+namespace
+{
+// The voice steps its amplitude and filter envelopes side by side. Over random settings, random
+// note-offs and parameter moves and chunk sizes, that must give each envelope's samples one at a
+// time: the second's zeros once it ends, and the chunk cut on the sample the first ends.
+TEST (EnvelopeGeneratorTest, SideBySideGivesEachEnvelopesOwnSamples)
+{
+    std::mt19937 random (7);
+    const auto uniform = [&random] (float low, float high)
+    { return std::uniform_real_distribution<float> (low, high) (random); };
+    const auto settings = [&] (float sustainChance)
+    {
+        return Settings { uniform (0.001f, 0.02f), uniform (0.001f, 0.05f),
+                          uniform (0.0f, 1.0f) < sustainChance ? uniform (0.0f, 1.0f) : 0.0f, uniform (0.001f, 0.06f) };
+    };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const double rate = round % 2 == 0 ? 48000.0 : 44100.0;
+        auto firstBySample = makeEnvelope (rate, settings (0.7f), false);
+        auto secondBySample = makeEnvelope (rate, settings (0.5f), true);
+        auto first = firstBySample;
+        auto second = secondBySample;
+        const int noteOff = std::uniform_int_distribution<int> (0, 3000) (random);
+        const int move = std::uniform_int_distribution<int> (0, 3000) (random);
+        const Settings moved = settings (0.7f);
+        const auto events = [&] (EnvelopeGenerator& a, EnvelopeGenerator& b, int position)
+        {
+            if (position == 0)
+            {
+                a.noteOn();
+                b.noteOn();
+            }
+            if (position == move)
+                b.setParameters (moved.attack, moved.decay, moved.sustain, moved.release);
+            if (position == noteOff)
+            {
+                a.noteOff();
+                b.noteOff();
+            }
+        };
+
+        std::vector<float> expectedFirst, expectedSecond;
+        for (int position = 0; position < 6000 && (position == 0 || firstBySample.isActive()); ++position)
+        {
+            events (firstBySample, secondBySample, position);
+            expectedFirst.push_back (firstBySample.getNextSample());
+            expectedSecond.push_back (secondBySample.getNextSample());
+        }
+
+        std::vector<float> actualFirst, actualSecond;
+        for (int position = 0; position < 6000 && (position == 0 || first.isActive());)
+        {
+            events (first, second, position);
+            int n = std::min (std::uniform_int_distribution<int> (1, 64) (random), 6000 - position);
+            for (const int event : { move, noteOff })
+                if (event > position && event < position + n)
+                    n = event - position;
+
+            std::vector<float> a ((size_t) n, -1.0f), b ((size_t) n, -1.0f);
+            const int written = EnvelopeGenerator::getNextBlocks (first, a.data(), second, b.data(), n);
+            ASSERT_TRUE (written == n || (written < n && ! first.isActive())) << round << " at " << position;
+            actualFirst.insert (actualFirst.end(), a.begin(), a.begin() + written);
+            actualSecond.insert (actualSecond.end(), b.begin(), b.begin() + written);
+            position += written;
+        }
+
+        ASSERT_EQ (actualFirst, expectedFirst) << "round " << round;
+        ASSERT_EQ (actualSecond, expectedSecond) << "round " << round;
+        EXPECT_EQ (second.getLevel(), secondBySample.getLevel()) << "round " << round;
     }
 }
 } // namespace
