@@ -102,7 +102,15 @@ WRENFIELD_AVX2 inline Vec sine (Vec p) noexcept
     return mul (_mm256_load_pd (lanes), splat (0.82));
 }
 
-template <int Shape, bool detuned, bool allActive>
+// Where the lanes' frequencies come from: PolyBlepFourLanes' table, one base, or two bases.
+enum Source
+{
+    table,
+    detuned,
+    detunedPair
+};
+
+template <int Shape, int source, bool allActive>
 WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
 {
     const __m256i laneIndex = _mm256_setr_epi64x (0, 1, 2, 3);
@@ -122,7 +130,10 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
     // A little more than 1 / rate, so frequency x this is never below frequency / rate: the
     // edge test below can run on it without waiting for the division.
     const Vec inverseRateAbove = splat ((1.0 / lanes.sampleRate) * (1.0 + 0x1p-40));
-    const Vec ratio = detuned ? _mm256_maskload_pd (lanes.laneRatio, _mm256_castpd_si256 (active)) : zero;
+    const Vec ratio = source != table ? _mm256_maskload_pd (lanes.laneRatio, _mm256_castpd_si256 (active)) : zero;
+    const Vec fromSecond = _mm256_castsi256_pd (
+        _mm256_cmpgt_epi64 (laneIndex, _mm256_set1_epi64x ((long long) lanes.secondBaseFrom - 1)));
+    const double* secondBaseHz = lanes.secondBaseHz;
 
     // The inverse increment is 1 / increment (0 for a silent lane) and only the residuals read it,
     // so after a frequency change it is worked out again only where a residual needs it.
@@ -139,9 +150,13 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         // PolyBlepLanes::setFrequency for each lane: an unchanged limited frequency keeps the
         // cached increment; lanes past the active ones keep their own frequency.
         Vec hz;
-        if constexpr (detuned)
+        if constexpr (source == detuned)
         {
             hz = mul (ratio, _mm256_broadcast_sd (baseHz + s));
+        }
+        else if constexpr (source == detunedPair)
+        {
+            hz = mul (ratio, select (fromSecond, _mm256_broadcast_sd (secondBaseHz + s), _mm256_broadcast_sd (baseHz + s)));
         }
         else
         {
@@ -235,27 +250,34 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         lanes.inverseIncrement[lane] = values[5][lane];
     }
 }
-template <bool detuned, bool allActive>
+template <int source, bool allActive>
 void renderShape (int waveform, const PolyBlepFourLanes& lanes) noexcept
 {
     switch (waveform)
     {
-        case waveforms::saw: renderSteady<waveforms::saw, detuned, allActive> (lanes); break;
-        case waveforms::triangle: renderSteady<waveforms::triangle, detuned, allActive> (lanes); break;
-        case waveforms::square: renderSteady<waveforms::square, detuned, allActive> (lanes); break;
-        case waveforms::sine: renderSteady<waveforms::sine, detuned, allActive> (lanes); break;
-        default: renderSteady<waveforms::pulse, detuned, allActive> (lanes); break;
+        case waveforms::saw: renderSteady<waveforms::saw, source, allActive> (lanes); break;
+        case waveforms::triangle: renderSteady<waveforms::triangle, source, allActive> (lanes); break;
+        case waveforms::square: renderSteady<waveforms::square, source, allActive> (lanes); break;
+        case waveforms::sine: renderSteady<waveforms::sine, source, allActive> (lanes); break;
+        default: renderSteady<waveforms::pulse, source, allActive> (lanes); break;
     }
+}
+
+template <int source>
+void renderSource (int waveform, const PolyBlepFourLanes& lanes) noexcept
+{
+    lanes.activeLanes >= 4 ? renderShape<source, true> (waveform, lanes) : renderShape<source, false> (waveform, lanes);
 }
 } // namespace
 
 void renderFourLanesAvx2 (int waveform, const PolyBlepFourLanes& lanes) noexcept
 {
-    const bool allActive = lanes.activeLanes >= 4;
     if (lanes.laneHz != nullptr)
-        allActive ? renderShape<false, true> (waveform, lanes) : renderShape<false, false> (waveform, lanes);
+        renderSource<table> (waveform, lanes);
+    else if (lanes.secondBaseHz != nullptr)
+        renderSource<detunedPair> (waveform, lanes);
     else
-        allActive ? renderShape<true, true> (waveform, lanes) : renderShape<true, false> (waveform, lanes);
+        renderSource<detuned> (waveform, lanes);
 }
 
 #else

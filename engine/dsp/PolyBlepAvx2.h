@@ -30,10 +30,15 @@ struct PolyBlepFourLanes
     const double* baseHz;
     const double* laneRatio;
 
-    const float* pulseWidths; // one per sample, read by the pulse only
-    float* out;               // four per sample; lanes past activeLanes get scratch values
-    int numSamples;
-    int activeLanes; // 1..4; the state of the other lanes stays as it is
+    const float* pulseWidths = nullptr; // one per sample, read by the pulse only
+    float* out = nullptr;               // four per sample; lanes past activeLanes get scratch values
+    int numSamples = 0;
+    int activeLanes = 0; // 1..4; the state of the other lanes stays as it is
+
+    // With laneHz null and this set, lanes from secondBaseFrom on take their base from here instead
+    // of baseHz: two oscillators' copies side by side.
+    const double* secondBaseHz = nullptr;
+    int secondBaseFrom = 4;
 };
 
 // Audio thread; only where cpuSupportsAvx2() is true. Renders the run with a steady waveform

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace wrenfield
 {
@@ -171,6 +172,73 @@ public:
                          int activeLanes) noexcept
     {
         process (LaneHz { nullptr, baseHz, laneRatio }, out, numSamples, activeLanes);
+    }
+
+    // Audio thread. a.processDetuned (aHz, laneRatio, ...) and b.processDetuned (bHz, laneRatio, ...)
+    // for lanes 0 .. copies - 1 of each, in one pass of the vector kernel: when each oscillator
+    // sounds at most half its lanes, the two fill one register. out holds N values per sample, a's
+    // copies first, then b's. Only for a shared steady waveform other than the pulse (whose width is
+    // each one's own); false, with nothing done, where it cannot run.
+    static bool processDetunedTogether (PolyBlepLanes& a, const double* aHz, PolyBlepLanes& b, const double* bHz,
+                                        const double* laneRatio, float* out, int numSamples, int copies) noexcept
+    {
+        if constexpr (! hasVectorKernel)
+        {
+            return false;
+        }
+        else
+        {
+            if (copies < 1 || copies * 2 > N || numSamples < 1 || ! a.useVectorKernel || ! b.useVectorKernel
+                || a.waveform != b.waveform || a.waveform == waveforms::pulse || a.sampleRate != b.sampleRate
+                || a.isCrossfading (copies) || b.isCrossfading (copies))
+                return false;
+
+            for (auto* o : { &a, &b })
+                if (o->pulseWidthRamp.isRamping())
+                    for (int s = 0; s < numSamples; ++s)
+                        o->pulseWidthRamp.getNextValue();
+
+            // Lanes 0 .. copies - 1 are a's, the next copies are b's; any lane left over stays silent.
+            const auto k = (size_t) copies;
+            std::array<double, N> ratio {}, p {}, f {}, dt {}, oneMinusDt {}, inverseDt {}, state {};
+            oneMinusDt.fill (1.0);
+            for (size_t i = 0; i < k; ++i)
+            {
+                for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
+                {
+                    ratio[lane] = laneRatio[i];
+                    p[lane] = o->phase[i];
+                    f[lane] = o->frequency[i];
+                    dt[lane] = o->increment[i];
+                    oneMinusDt[lane] = o->oneMinusIncrement[i];
+                    inverseDt[lane] = o->inverseIncrement[i];
+                    state[lane] = o->triangleState[i];
+                }
+            }
+
+            PolyBlepFourLanes lanes { p.data(), f.data(), dt.data(), oneMinusDt.data(), inverseDt.data(), state.data(),
+                                      a.sampleRate, maxFrequencyRatio * a.sampleRate, nullptr, aHz, ratio.data() };
+            lanes.out = out;
+            lanes.numSamples = numSamples;
+            lanes.activeLanes = copies * 2;
+            lanes.secondBaseHz = bHz;
+            lanes.secondBaseFrom = copies;
+            renderFourLanesAvx2 (a.waveform, lanes);
+
+            for (size_t i = 0; i < k; ++i)
+            {
+                for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
+                {
+                    o->phase[i] = p[lane];
+                    o->frequency[i] = f[lane];
+                    o->increment[i] = dt[lane];
+                    o->oneMinusIncrement[i] = oneMinusDt[lane];
+                    o->inverseIncrement[i] = inverseDt[lane];
+                    o->triangleState[i] = state[lane];
+                }
+            }
+            return true;
+        }
     }
 
 private:

@@ -235,6 +235,9 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
         const int n = std::min (chunkSize, numSamples - start);
         const auto* f1 = osc1Frequency + start;
         const auto* f2 = osc2Frequency + start;
+        // Oscillator 2's copies, maxCopies values a sample: its own buffer, or beside oscillator 1's
+        // when the two ran as one.
+        const float* osc2Samples = s2.data();
 
         if (isAnyRamping (detuneRatio))
         {
@@ -258,15 +261,22 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
             for (int i = 0; i < copies; ++i)
                 k[(size_t) i] = detuneRatio[(size_t) i].getTargetValue();
 
-            osc2.processDetuned (f2, k.data(), s2.data(), n, copies);
-            osc1.processDetuned (f1, k.data(), s1.data(), n, copies);
+            if (PolyBlepLanes<maxCopies>::processDetunedTogether (osc1, f1, osc2, f2, k.data(), s1.data(), n, copies))
+            {
+                osc2Samples = s1.data() + copies;
+            }
+            else
+            {
+                osc2.processDetuned (f2, k.data(), s2.data(), n, copies);
+                osc1.processDetuned (f1, k.data(), s1.data(), n, copies);
+            }
         }
 
         if (isAnyRamping (leftGain) || isAnyRamping (rightGain))
         {
             for (int j = 0; j < n; ++j)
             {
-                const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
+                const auto frame = mix (s1.data() + j * maxCopies, osc2Samples + j * maxCopies, osc2Gain[start + j],
                                         osc2Enable[start + j]);
                 left[start + j] = frame.left;
                 right[start + j] = frame.right;
@@ -292,7 +302,7 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
                 for (int q = 0; q < 4; ++q)
                 {
                     a[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
-                    b[(size_t) q] = loadLanes (s2.data() + (j + q) * maxCopies);
+                    b[(size_t) q] = loadLanes (osc2Samples + (j + q) * maxCopies);
                 }
                 transpose (a[0], a[1], a[2], a[3]);
                 transpose (b[0], b[1], b[2], b[3]);
@@ -312,7 +322,7 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
 
             for (; j < n; ++j)
             {
-                const auto frame = mix (s1.data() + j * maxCopies, s2.data() + j * maxCopies, osc2Gain[start + j],
+                const auto frame = mix (s1.data() + j * maxCopies, osc2Samples + j * maxCopies, osc2Gain[start + j],
                                         osc2Enable[start + j]);
                 left[start + j] = frame.left;
                 right[start + j] = frame.right;
@@ -332,7 +342,7 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
                 const float g = limitGain (osc2Gain[start + j]);
                 const float e = limitGain (osc2Enable[start + j]);
                 const float* a = s1.data() + j * maxCopies;
-                const float* b = s2.data() + j * maxCopies;
+                const float* b = osc2Samples + j * maxCopies;
                 float sumLeft = 0.0f, sumRight = 0.0f;
                 for (int i = 0; i < copies; ++i)
                 {

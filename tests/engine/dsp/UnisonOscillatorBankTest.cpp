@@ -157,6 +157,7 @@ struct Performance
     static constexpr int eventSamples[] = { 0, 3000, 3100, 5000, 7000, 9400, 11000, 12500, 13000, 13500 };
     int copies;
     int note;
+    bool sharedWaveform = false; // oscillator 2 always takes oscillator 1's waveform
 
     double osc1Hz (int s) const
     {
@@ -176,18 +177,24 @@ struct Performance
     template <typename Bank>
     void apply (Bank& bank, int s) const
     {
+        const auto shapes = [this] (OscillatorShapes chosen)
+        {
+            if (sharedWaveform)
+                chosen.osc2Waveform = chosen.osc1Waveform;
+            return chosen;
+        };
         switch (s)
         {
-            case 0: bank.noteOn (note, copies, 12.0f, 0.7f, { waveforms::saw, 0.5f, waveforms::square, 0.3f }); break;
-            case 3000: bank.setOscillatorShapes ({ waveforms::triangle, 0.5f, waveforms::pulse, 0.2f }); break;
-            case 3100: bank.setOscillatorShapes ({ waveforms::sine, 0.4f, waveforms::pulse, 0.8f }); break;
+            case 0: bank.noteOn (note, copies, 12.0f, 0.7f, shapes ({ waveforms::saw, 0.5f, waveforms::square, 0.3f })); break;
+            case 3000: bank.setOscillatorShapes (shapes ({ waveforms::triangle, 0.5f, waveforms::pulse, 0.2f })); break;
+            case 3100: bank.setOscillatorShapes (shapes ({ waveforms::sine, 0.4f, waveforms::pulse, 0.8f })); break;
             case 5000: bank.setDetune (30.0f); bank.setSpread (1.0f); break;
-            case 7000: bank.setOscillatorShapes ({ waveforms::pulse, 0.1f, waveforms::saw, 0.8f }); break;
-            case 9400: bank.setOscillatorShapes ({ waveforms::triangle, 0.1f, waveforms::saw, 0.8f }); break;
-            case 11000: bank.setOscillatorShapes ({ waveforms::square, 0.1f, waveforms::triangle, 0.8f }); bank.setSpread (0.2f); break;
+            case 7000: bank.setOscillatorShapes (shapes ({ waveforms::pulse, 0.1f, waveforms::saw, 0.8f })); break;
+            case 9400: bank.setOscillatorShapes (shapes ({ waveforms::triangle, 0.1f, waveforms::saw, 0.8f })); break;
+            case 11000: bank.setOscillatorShapes (shapes ({ waveforms::square, 0.1f, waveforms::triangle, 0.8f })); bank.setSpread (0.2f); break;
             case 12500: bank.setDetune (3.0f); break;
             case 13000: bank.reset(); break;
-            case 13500: bank.noteOn (note + 1, 5 - copies, 20.0f, 1.0f, { waveforms::pulse, 0.05f, waveforms::sine, 0.5f }); break;
+            case 13500: bank.noteOn (note + 1, 5 - copies, 20.0f, 1.0f, shapes ({ waveforms::pulse, 0.05f, waveforms::sine, 0.5f })); break;
             default: break;
         }
     }
@@ -296,33 +303,36 @@ TEST (UnisonOscillatorBankTest, VectorKernelAndScalarLoopGiveTheSameSamples)
     probe.prepare (48000.0);
     EXPECT_FALSE (probe.isUsingVectorKernel());
 
+    // With one waveform for both oscillators and at most two copies, the two run side by side.
     for (const bool vector : { true, false })
         for (int copies = 1; copies <= 4; ++copies)
             for (const double rate : { 44100.0, 96000.0 })
-            {
-                SCOPED_TRACE (testing::Message() << "vector " << vector << ", copies " << copies << ", rate " << rate);
-                const Performance performance { copies, 62 };
-
-                ReferenceBank reference (1);
-                reference.prepare (rate);
-                const auto expected = renderBySample (reference, performance);
-
-                UnisonOscillatorBank bySample (1), byBlock (1);
-                for (auto* bank : { &bySample, &byBlock })
+                for (const bool shared : { false, true })
                 {
-                    bank->setVectorKernelAllowed (vector);
-                    bank->prepare (rate);
-                    ASSERT_EQ (bank->isUsingVectorKernel(), vector && cpuSupportsAvx2());
+                    SCOPED_TRACE (testing::Message() << "vector " << vector << ", copies " << copies << ", rate " << rate
+                                                     << ", shared waveform " << shared);
+                    const Performance performance { copies, 62, shared };
+
+                    ReferenceBank reference (1);
+                    reference.prepare (rate);
+                    const auto expected = renderBySample (reference, performance);
+
+                    UnisonOscillatorBank bySample (1), byBlock (1);
+                    for (auto* bank : { &bySample, &byBlock })
+                    {
+                        bank->setVectorKernelAllowed (vector);
+                        bank->prepare (rate);
+                        ASSERT_EQ (bank->isUsingVectorKernel(), vector && cpuSupportsAvx2());
+                    }
+
+                    const auto actual = renderBySample (bySample, performance);
+                    ASSERT_EQ (actual.left, expected.left);
+                    ASSERT_EQ (actual.right, expected.right);
+
+                    const auto blocks = renderByBlock (byBlock, performance, { 64, 5, 33, 1, 200 });
+                    ASSERT_EQ (blocks.left, expected.left);
+                    ASSERT_EQ (blocks.right, expected.right);
                 }
-
-                const auto actual = renderBySample (bySample, performance);
-                ASSERT_EQ (actual.left, expected.left);
-                ASSERT_EQ (actual.right, expected.right);
-
-                const auto blocks = renderByBlock (byBlock, performance, { 64, 5, 33, 1, 200 });
-                ASSERT_EQ (blocks.left, expected.left);
-                ASSERT_EQ (blocks.right, expected.right);
-            }
 
     // Pulses at the ends of their width range while the pitch climbs past the limit, where the
     // edges are held apart by the increment, and negative frequencies.
