@@ -282,9 +282,9 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
                 right[start + j] = frame.right;
             }
         }
-        else if (copies == maxCopies)
+        else if (const bool paired = osc2Samples == s1.data() + copies; copies == maxCopies || paired)
         {
-            // Every copy sounds: four samples are mixed at a time, copy by copy, each sum taken in
+            // Every lane sounds: four samples are mixed at a time, copy by copy, each sum taken in
             // the same order as one sample at a time.
             const auto gains = [] (const std::array<LinearRamp<float>, maxCopies>& ramps)
             {
@@ -299,18 +299,33 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
             for (; j + 4 <= n; j += 4)
             {
                 std::array<FloatLanes, maxCopies> a, b; // a[i]: copy i of the four samples
-                for (int q = 0; q < 4; ++q)
+                if (paired)
                 {
-                    a[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
-                    b[(size_t) q] = loadLanes (osc2Samples + (j + q) * maxCopies);
+                    std::array<FloatLanes, maxCopies> lanes; // oscillator 1's copies, then oscillator 2's
+                    for (int q = 0; q < 4; ++q)
+                        lanes[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
+                    transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
+                    for (size_t i = 0; i < (size_t) copies; ++i)
+                    {
+                        a[i] = lanes[i];
+                        b[i] = lanes[(size_t) copies + i];
+                    }
                 }
-                transpose (a[0], a[1], a[2], a[3]);
-                transpose (b[0], b[1], b[2], b[3]);
+                else
+                {
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        a[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
+                        b[(size_t) q] = loadLanes (osc2Samples + (j + q) * maxCopies);
+                    }
+                    transpose (a[0], a[1], a[2], a[3]);
+                    transpose (b[0], b[1], b[2], b[3]);
+                }
 
                 const FloatLanes g = limit (loadLanes (osc2Gain + start + j));
                 const FloatLanes e = limit (loadLanes (osc2Enable + start + j));
                 FloatLanes sumLeft = 0.0f, sumRight = 0.0f;
-                for (size_t i = 0; i < (size_t) maxCopies; ++i)
+                for (size_t i = 0; i < (size_t) copies; ++i)
                 {
                     const FloatLanes mono = (b[i] * g * e + a[i]) * copyGain;
                     sumLeft = sumLeft + l[i] * mono;
