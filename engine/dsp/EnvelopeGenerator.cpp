@@ -1,6 +1,7 @@
 #include "engine/dsp/EnvelopeGenerator.h"
 
 #include "engine/dsp/ApproximatelyEqual.h"
+#include "engine/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,19 +242,27 @@ void EnvelopeGenerator::stepTogether (EnvelopeGenerator& first, float* firstOut,
 
 void EnvelopeGenerator::finishSteps (float* steps, int count) noexcept
 {
-    bool strayed = false;
-    for (int k = 0; k < count; ++k)
+    const FloatLanes low = segmentMin, high = segmentMax;
+    FloatLanes::Mask outside {};
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const FloatLanes x = loadLanes (steps + k);
+        outside |= (x.v < low.v) | (high.v < x.v);
+    }
+    bool strayed = (outside[0] | outside[1] | outside[2] | outside[3]) != 0;
+    for (; k < count; ++k)
         strayed |= (steps[k] < segmentMin) | (segmentMax < steps[k]);
 
     if (strayed)
     {
-        int k = 0;
-        while (! (steps[k] < segmentMin || segmentMax < steps[k]))
-            ++k;
-        float x = std::clamp (steps[k], segmentMin, segmentMax);
-        steps[k] = x;
-        while (++k < count)
-            steps[k] = x = std::clamp (x * coefficient + stepOffset, segmentMin, segmentMax);
+        int first = 0;
+        while (! (steps[first] < segmentMin || segmentMax < steps[first]))
+            ++first;
+        float x = std::clamp (steps[first], segmentMin, segmentMax);
+        steps[first] = x;
+        while (++first < count)
+            steps[first] = x = std::clamp (x * coefficient + stepOffset, segmentMin, segmentMax);
     }
 
     level = steps[count - 1];
