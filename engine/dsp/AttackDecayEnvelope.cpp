@@ -75,6 +75,14 @@ float AttackDecayEnvelope::getNextSample() noexcept
     return 0.0f;
 }
 
+void AttackDecayEnvelope::getNextBlock (float* out, int numSamples) noexcept
+{
+    int i = 0;
+    for (; i < numSamples && stage != Stage::idle; ++i)
+        out[i] = getNextSample();
+    std::fill (out + i, out + numSamples, 0.0f);
+}
+
 void AttackDecayEnvelope::startDecay() noexcept
 {
     if (! (level > silentLevel))

@@ -24,6 +24,7 @@ public:
     void reset() noexcept;
 
     float getNextSample() noexcept;
+    void getNextBlock (float* out, int numSamples) noexcept; // numSamples calls of getNextSample
 
     Stage getStage() const noexcept { return stage; }
     bool isActive() const noexcept { return stage != Stage::idle; }

@@ -3,6 +3,7 @@
 #include "engine/dsp/ApproximatelyEqual.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace wrenfield
@@ -182,11 +183,96 @@ float TransientNoiseEngine::processSample() noexcept
     return out;
 }
 
+namespace
+{
+template <typename Ramp>
+void fillFromRamp (Ramp& ramp, float* out, int n) noexcept
+{
+    if (ramp.isRamping())
+        for (int i = 0; i < n; ++i)
+            out[i] = ramp.getNextValue();
+    else
+        std::fill (out, out + n, ramp.getTargetValue());
+}
+} // namespace
+
+// processSample's maths stage by stage over a run; false if a sample came out non-finite.
+bool TransientNoiseEngine::renderRun (float* out, int n) noexcept
+{
+    std::array<float, runLength> cg, cf, ce, ng, nl, ne, ec, en;
+    fillFromRamp (clickGain, cg.data(), n);
+    fillFromRamp (clickFrequency, cf.data(), n);
+    fillFromRamp (clickEnable, ce.data(), n);
+    fillFromRamp (noiseGain, ng.data(), n);
+    fillFromRamp (noiseLowPass, nl.data(), n);
+    fillFromRamp (noiseEnable, ne.data(), n);
+    clickEnvelope.getNextBlock (ec.data(), n);
+    noiseEnvelope.getNextBlock (en.data(), n);
+
+    double phase = clickPhase;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = (size_t) i;
+        float click = 0.0f;
+        if (ec[k] > 0.0f)
+        {
+            click = static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * phase)) * ec[k] * cg[k] * ce[k];
+            phase += static_cast<double> (cf[k]) / sampleRate;
+            phase -= std::floor (phase);
+        }
+        out[i] = click;
+    }
+    clickPhase = phase;
+
+    std::uint32_t x = seed;
+    float white0 = previousWhite, highPassed = highPassState, low1 = lowPass1, low2 = lowPass2;
+    const float c = highPassCoefficient;
+    bool finite = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = (size_t) i;
+        float noise = 0.0f;
+        if (en[k] > 0.0f)
+        {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            const float white = 2.0f * (static_cast<float> (x >> 8) * 0x1.0p-24f) - 1.0f;
+            highPassed = c * highPassed + (white - white0);
+            white0 = white;
+            low1 += (highPassed - low1) * nl[k];
+            low2 += (low1 - low2) * nl[k];
+            noise = low2 * en[k] * ng[k] * ne[k];
+        }
+        out[i] = noise + out[i];
+        finite = finite && std::isfinite (out[i]);
+    }
+    seed = x;
+    previousWhite = white0;
+    highPassState = highPassed;
+    lowPass1 = low1;
+    lowPass2 = low2;
+    return finite;
+}
+
 void TransientNoiseEngine::processBlock (float* out, int numSamples) noexcept
 {
     int i = 0;
-    for (; i < numSamples && (clickEnvelope.isActive() || noiseEnvelope.isActive()); ++i)
-        out[i] = processSample();
+    while (i < numSamples && (clickEnvelope.isActive() || noiseEnvelope.isActive()))
+    {
+        // A non-finite sample resets the layer where it happens: the run is done again sample by
+        // sample from where it began.
+        const int n = std::min (runLength, numSamples - i);
+        const TransientNoiseEngine before = *this;
+        if (renderRun (out + i, n))
+        {
+            i += n;
+            continue;
+        }
+        *this = before;
+        for (const int end = i + n; i < end && (clickEnvelope.isActive() || noiseEnvelope.isActive()); ++i)
+            out[i] = processSample();
+    }
 
     if (i == numSamples)
         return;

@@ -38,6 +38,9 @@ public:
     void processBlock (float* out, int numSamples) noexcept;
 
 private:
+    static constexpr int runLength = 64;
+
+    bool renderRun (float* out, int numSamples) noexcept;
     void snapSmoothersToTargets() noexcept;
 
     float clickGainTarget() const noexcept;

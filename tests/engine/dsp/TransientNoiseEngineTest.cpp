@@ -291,6 +291,10 @@ TEST (TransientNoiseEngineTest, BlocksGiveTheSameSamplesAsSingleSamples)
     changed.transientLevel = -3.0f;
     changed.noiseTone = 0.9f;
     changed.noiseEnabled = 0.0f;
+    Settings duringBursts;
+    duringBursts.transientTone = 0.9f;
+    duringBursts.noiseLevel = -6.0f;
+    duringBursts.noiseDecay = 0.03f;
 
     const auto event = [&] (TransientNoiseEngine& engine, int position)
     {
@@ -300,6 +304,8 @@ TEST (TransientNoiseEngineTest, BlocksGiveTheSameSamplesAsSingleSamples)
             apply (engine, changed);
         if (position == 8300) // mid-glide
             apply (engine, {});
+        if (position == 9100) // both bursts sounding
+            apply (engine, duringBursts);
     };
 
     std::vector<float> expected, actual;
@@ -312,7 +318,7 @@ TEST (TransientNoiseEngineTest, BlocksGiveTheSameSamplesAsSingleSamples)
     {
         event (byBlock, position);
         int n = std::min (chunk, 12000 - position);
-        for (const int at : { 8000, 8300, 9000 })
+        for (const int at : { 8000, 8300, 9000, 9100 })
             if (at > position && at < position + n)
                 n = at - position;
         std::vector<float> block ((size_t) n);
