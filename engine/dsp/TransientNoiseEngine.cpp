@@ -196,8 +196,8 @@ void fillFromRamp (Ramp& ramp, float* out, int n) noexcept
 }
 } // namespace
 
-// processSample's maths stage by stage over a run; false if a sample came out non-finite.
-bool TransientNoiseEngine::renderRun (float* out, int n) noexcept
+// processSample's maths stage by stage over a run.
+void TransientNoiseEngine::renderRun (float* out, int n) noexcept
 {
     std::array<float, runLength> cg, cf, ce, ng, nl, ne, ec, en;
     fillFromRamp (clickGain, cg.data(), n);
@@ -222,12 +222,10 @@ bool TransientNoiseEngine::renderRun (float* out, int n) noexcept
         }
         out[i] = click;
     }
-    clickPhase = phase;
 
     std::uint32_t x = seed;
     float white0 = previousWhite, highPassed = highPassState, low1 = lowPass1, low2 = lowPass2;
     const float c = highPassCoefficient;
-    bool finite = true;
     for (int i = 0; i < n; ++i)
     {
         const auto k = (size_t) i;
@@ -245,36 +243,31 @@ bool TransientNoiseEngine::renderRun (float* out, int n) noexcept
             noise = low2 * en[k] * ng[k] * ne[k];
         }
         out[i] = noise + out[i];
-        finite = finite && std::isfinite (out[i]);
+
+        if (! std::isfinite (out[i]))
+        {
+            // As processSample: the layer resets there, and from then on its bursts are over and
+            // its ramps stand at their targets, so the rest of the run is silent.
+            std::fill (out + i, out + n, 0.0f);
+            reset();
+            return;
+        }
     }
+
+    clickPhase = phase;
     seed = x;
     previousWhite = white0;
     highPassState = highPassed;
     lowPass1 = low1;
     lowPass2 = low2;
-    return finite;
 }
 
 void TransientNoiseEngine::processBlock (float* out, int numSamples) noexcept
 {
     int i = 0;
-    while (i < numSamples && (clickEnvelope.isActive() || noiseEnvelope.isActive()))
-    {
-        // A non-finite sample resets the layer where it happens: the run is done again sample by
-        // sample from where it began.
-        const int n = std::min (runLength, numSamples - i);
-        const TransientNoiseEngine before = *this;
-        if (renderRun (out + i, n))
-        {
-            i += n;
-            continue;
-        }
-        *this = before;
-        for (const int end = i + n; i < end && (clickEnvelope.isActive() || noiseEnvelope.isActive()); ++i)
-            out[i] = processSample();
-    }
-
-    if (i == numSamples)
+    for (; i < numSamples && (clickEnvelope.isActive() || noiseEnvelope.isActive()); i += runLength)
+        renderRun (out + i, std::min (runLength, numSamples - i));
+    if (i >= numSamples)
         return;
 
     // Both envelopes idle: every sample would be 0 + 0 and leave all but the ramps as they are.

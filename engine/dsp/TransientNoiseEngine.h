@@ -40,7 +40,7 @@ public:
 private:
     static constexpr int runLength = 64;
 
-    bool renderRun (float* out, int numSamples) noexcept;
+    void renderRun (float* out, int numSamples) noexcept;
     void snapSmoothersToTargets() noexcept;
 
     float clickGainTarget() const noexcept;
