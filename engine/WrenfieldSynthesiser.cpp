@@ -3,8 +3,8 @@
 #include "engine/WrenfieldVoice.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <utility>
 
 namespace wrenfield
 {
@@ -127,15 +127,31 @@ void WrenfieldSynthesiser::renderVoicesWithLfo (juce::AudioBuffer<float>& buffer
 
 void WrenfieldSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    WrenfieldVoice* waiting = nullptr;
+    // Sounding voices wait in order to be rendered four (or, at the end, two) at a time; each
+    // voice's output is still added in the order of the voices.
+    std::array<WrenfieldVoice*, 4> waiting {};
+    int numWaiting = 0;
+    const auto renderWaiting = [&]
+    {
+        if (numWaiting == 4)
+            WrenfieldVoice::renderFour (*waiting[0], *waiting[1], *waiting[2], *waiting[3], buffer, startSample,
+                                        numSamples);
+        else if (numWaiting >= 2)
+            WrenfieldVoice::renderTogether (*waiting[0], *waiting[1], buffer, startSample, numSamples);
+        if (numWaiting == 3)
+            waiting[2]->renderNextBlock (buffer, startSample, numSamples);
+        else if (numWaiting == 1)
+            waiting[0]->renderNextBlock (buffer, startSample, numSamples);
+        numWaiting = 0;
+    };
+
     for (auto* voice : voices)
     {
         auto* wrenfieldVoice = asWrenfieldVoice (voice);
         if (wrenfieldVoice == nullptr || numSamples > WrenfieldVoice::chunkSize)
         {
             // Not one of ours, or more than a chunk: one at a time, in order.
-            if (waiting != nullptr)
-                std::exchange (waiting, nullptr)->renderNextBlock (buffer, startSample, numSamples);
+            renderWaiting();
             voice->renderNextBlock (buffer, startSample, numSamples);
             continue;
         }
@@ -146,15 +162,12 @@ void WrenfieldSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int s
             continue;
         }
 
-        if (waiting == nullptr)
-            waiting = wrenfieldVoice;
-        else
-            WrenfieldVoice::renderTogether (*std::exchange (waiting, nullptr), *wrenfieldVoice, buffer, startSample,
-                                            numSamples);
+        waiting[(size_t) numWaiting++] = wrenfieldVoice;
+        if (numWaiting == 4)
+            renderWaiting();
     }
 
-    if (waiting != nullptr)
-        waiting->renderNextBlock (buffer, startSample, numSamples);
+    renderWaiting();
 }
 
 void WrenfieldSynthesiser::handleMidiEvent (const juce::MidiMessage& message)

@@ -402,6 +402,32 @@ void WrenfieldVoice::renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce:
     b.renderBack (left, right, startSample);
 }
 
+void WrenfieldVoice::renderFour (WrenfieldVoice& a, WrenfieldVoice& b, WrenfieldVoice& c, WrenfieldVoice& d,
+                                 juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    const std::array<WrenfieldVoice*, 4> four { &a, &b, &c, &d };
+    const bool allActive = a.isVoiceActive() && b.isVoiceActive() && c.isVoiceActive() && d.isVoiceActive();
+    if (! allActive || numSamples <= 0 || numSamples > chunkSize)
+    {
+        renderTogether (a, b, outputBuffer, startSample, numSamples);
+        renderTogether (c, d, outputBuffer, startSample, numSamples);
+        return;
+    }
+
+    const int numChannels = outputBuffer.getNumChannels();
+    float* left = numChannels > 0 ? outputBuffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 1 ? outputBuffer.getWritePointer (1) : nullptr;
+
+    for (auto* voice : four)
+        voice->setBlockRateTargets();
+    for (auto* voice : four)
+        voice->renderFront (startSample, numSamples);
+    LadderFilter::processTwoPairs (a.filter, a.scratch.filterBlock(), b.filter, b.scratch.filterBlock(), c.filter,
+                                   c.scratch.filterBlock(), d.filter, d.scratch.filterBlock());
+    for (auto* voice : four)
+        voice->renderBack (left, right, startSample);
+}
+
 // Everything before the filter: the filter's input, cutoff and resonance for each sample, and
 // what the mix after it needs, into the scratch chunk.
 void WrenfieldVoice::renderFront (int startSample, int n) noexcept

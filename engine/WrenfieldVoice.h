@@ -63,6 +63,11 @@ public:
     static void renderTogether (WrenfieldVoice& a, WrenfieldVoice& b, juce::AudioBuffer<float>& outputBuffer,
                                 int startSample, int numSamples) noexcept;
 
+    // Audio thread. The same for four voices, a's output added first and d's last, with the two
+    // pairs' filters interleaved.
+    static void renderFour (WrenfieldVoice& a, WrenfieldVoice& b, WrenfieldVoice& c, WrenfieldVoice& d,
+                            juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept;
+
     static constexpr int chunkSize = 64; // the most samples the voice renders in one pass
 
     // For the synthesiser's voice choice.

@@ -294,6 +294,139 @@ void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const f
     }
 }
 
+void LadderFilter::processTwoPairs (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
+                                    LadderFilter& c, const Block& blockC, LadderFilter& d, const Block& blockD) noexcept
+{
+#if WRENFIELD_HAS_AVX2_BUILD
+    if (a.useAvx2Build && b.useAvx2Build && c.useAvx2Build && d.useAvx2Build)
+    {
+        processTwoPairsAvx2 (a, blockA, b, blockB, c, blockC, d, blockD);
+        return;
+    }
+#endif
+    processTwoPairsWith (a, blockA, b, blockB, c, blockC, d, blockD);
+}
+
+#if WRENFIELD_HAS_AVX2_BUILD
+WRENFIELD_TARGET_AVX2 void LadderFilter::processTwoPairsAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b,
+                                                            const Block& blockB, LadderFilter& c, const Block& blockC,
+                                                            LadderFilter& d, const Block& blockD) noexcept
+{
+    processTwoPairsWith (a, blockA, b, blockB, c, blockC, d, blockD);
+}
+#endif
+
+void LadderFilter::processTwoPairsWith (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
+                                        LadderFilter& c, const Block& blockC, LadderFilter& d,
+                                        const Block& blockD) noexcept
+{
+    const int length = blockA.numSamples;
+    if (blockB.numSamples != length || blockC.numSamples != length || blockD.numSamples != length)
+    {
+        processPairWith (a, blockA, b, blockB);
+        processPairWith (c, blockC, d, blockD);
+        return;
+    }
+
+    constexpr int chunk = 64;
+    std::array<float, chunk> polesA, polesB, polesC, polesD;
+
+    for (int start = 0; start < length; start += chunk)
+    {
+        const int n = std::min (chunk, length - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            a.setCutoff (blockA.cutoffHz[start + i]);
+            b.setCutoff (blockB.cutoffHz[start + i]);
+            c.setCutoff (blockC.cutoffHz[start + i]);
+            d.setCutoff (blockD.cutoffHz[start + i]);
+            polesA[(size_t) i] = a.pole;
+            polesB[(size_t) i] = b.pole;
+            polesC[(size_t) i] = c.pole;
+            polesD[(size_t) i] = d.pole;
+        }
+
+        const bool firstHolds = a.holdsSettingsFor (blockA.resonance + start, n)
+                              & b.holdsSettingsFor (blockB.resonance + start, n);
+        const bool secondHolds = c.holdsSettingsFor (blockC.resonance + start, n)
+                               & d.holdsSettingsFor (blockD.resonance + start, n);
+
+        PairRun first { a, b, blockA, blockB, polesA.data(), polesB.data(), joinStates (a.state, b.state) };
+        PairRun second { c, d, blockC, blockD, polesC.data(), polesD.data(), joinStates (c.state, d.state) };
+        if (firstHolds && secondHolds)
+        {
+            twoSettledRuns (first, second, start, n);
+        }
+        else
+        {
+            for (auto* run : { &first, &second })
+            {
+                const bool holds = run == &first ? firstHolds : secondHolds;
+                if (holds)
+                    pairRun<true> (run->a, run->b, run->st, run->polesA, run->polesB, run->blockA, run->blockB, start, n);
+                else
+                    pairRun<false> (run->a, run->b, run->st, run->polesA, run->polesB, run->blockA, run->blockB, start, n);
+            }
+        }
+
+        for (auto* run : { &first, &second })
+        {
+            run->a.state = lowerLanes (run->st, run->a.state);
+            run->b.state = upperLanes (run->st, run->b.state);
+        }
+    }
+}
+
+// pairRun<true> of both pairs, sample by sample side by side.
+void LadderFilter::twoSettledRuns (PairRun& first, PairRun& second, int start, int numSamples) noexcept
+{
+    const auto lanes = [] (float forA, float forB) { return joinLowHalves (forA, forB); };
+    const auto settings = [&lanes] (const PairRun& run)
+    {
+        return std::array<FloatLanes, 3> { lanes (run.a.driveAmount.getTargetValue(), run.b.driveAmount.getTargetValue()),
+                                           lanes (run.a.feedback, run.b.feedback),
+                                           lanes (outputScale * run.a.compensation.getTargetValue(),
+                                                  outputScale * run.b.compensation.getTargetValue()) };
+    };
+    // Held in locals: the output stores could otherwise be taken to change them.
+    const auto one = settings (first), two = settings (second);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        settledPairStep (first, one[0], one[1], one[2], start + i, i);
+        settledPairStep (second, two[0], two[1], two[2], start + i, i);
+    }
+}
+
+void LadderFilter::settledPairStep (PairRun& run, FloatLanes drive, FloatLanes feedback, FloatLanes gain, int k,
+                                    int i) noexcept
+{
+    const FloatLanes y =
+        step (run.st, FloatLanes (run.blockA.left[k], run.blockA.right[k], run.blockB.left[k], run.blockB.right[k]),
+              joinLowHalves (run.polesA[i], run.polesB[i]), drive, feedback, gain);
+    run.blockA.left[k] = y[0];
+    run.blockA.right[k] = y[1];
+    run.blockB.left[k] = y[2];
+    run.blockB.right[k] = y[3];
+
+    // As in pairRun: a blown-up channel clears its own filter's lanes; the settings were at their
+    // targets already, so they hold.
+    const int finite = finiteLaneBits (y);
+    if ((finite & 3) != 3)
+    {
+        run.a.state = lowerLanes (run.st, run.a.state);
+        run.a.recoverFromBlowUp (run.blockA.left[k], run.blockA.right[k]);
+        run.st = joinStates (run.a.state, upperLanes (run.st, run.b.state));
+    }
+    if ((finite & 12) != 12)
+    {
+        run.b.state = upperLanes (run.st, run.b.state);
+        run.b.recoverFromBlowUp (run.blockB.left[k], run.blockB.right[k]);
+        run.st = joinStates (lowerLanes (run.st, run.a.state), run.b.state);
+    }
+}
+
 void LadderFilter::recoverFromBlowUp (float& left, float& right) noexcept
 {
     // Only a blown-up channel loses its state; the ramps are shared, so both channels see them land.

@@ -384,13 +384,14 @@ namespace
 // The synthesiser renders its sounding voices two at a time with their filters side by side. Two
 // voices rendered together must add exactly what they add one after the other: through a steal
 // with its fade, a release that ends inside a chunk, a one-channel buffer and every LFO target.
-TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOther)
+TEST (WrenfieldVoiceTest, VoicesRenderedTogetherAddWhatTheyAddOneAfterTheOther)
 {
+    for (const int numVoices : { 2, 4 })
     for (const int numChannels : { 2, 1 })
     {
-        const auto render = [numChannels] (bool together)
+        const auto render = [numChannels, numVoices] (bool together)
         {
-            test::SynthesiserRig rig (44100.0, 2);
+            test::SynthesiserRig rig (44100.0, numVoices);
             auto& s = rig.snapshot;
             s.unisonVoices = 3.0f;
             s.lfoPitchAmount = 12.0f;
@@ -410,12 +411,10 @@ TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOthe
             const auto events = [&] (int position)
             {
                 if (position == 0)
-                {
-                    rig.synth.noteOn (1, 50, 0.9f);
-                    rig.synth.noteOn (1, 57, 0.6f);
-                }
+                    for (int v = 0; v < numVoices; ++v)
+                        rig.synth.noteOn (1, 50 + 7 * v, 0.9f - 0.1f * (float) v);
                 if (position == 2048)
-                    rig.synth.noteOn (1, 64, 1.0f); // steals one of the two
+                    rig.synth.noteOn (1, 44, 1.0f); // steals one of them
                 if (position == 4096)
                     rig.synth.allNotesOff (1, true); // short releases, ending mid-chunk
             };
@@ -426,19 +425,15 @@ TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOthe
                 const int n = std::min (64, 6000 - start);
                 for (auto& value : lfo)
                     value = lfoValue (generator);
-                auto& a = rig.voice (0);
-                auto& b = rig.voice (1);
-                a.setLfoBuffer (lfo.data(), start, n);
-                b.setLfoBuffer (lfo.data(), start, n);
-                if (together)
-                {
-                    WrenfieldVoice::renderTogether (a, b, out, start, n);
-                }
+                for (int v = 0; v < numVoices; ++v)
+                    rig.voice (v).setLfoBuffer (lfo.data(), start, n);
+                if (together && numVoices == 4)
+                    WrenfieldVoice::renderFour (rig.voice (0), rig.voice (1), rig.voice (2), rig.voice (3), out, start, n);
+                else if (together)
+                    WrenfieldVoice::renderTogether (rig.voice (0), rig.voice (1), out, start, n);
                 else
-                {
-                    a.renderNextBlock (out, start, n);
-                    b.renderNextBlock (out, start, n);
-                }
+                    for (int v = 0; v < numVoices; ++v)
+                        rig.voice (v).renderNextBlock (out, start, n);
             }
             EXPECT_EQ (rig.countActiveVoices(), 0);
             return out;
@@ -447,7 +442,8 @@ TEST (WrenfieldVoiceTest, TwoVoicesRenderedTogetherAddWhatTheyAddOneAfterTheOthe
         const auto together = render (true);
         const auto apart = render (false);
         for (int channel = 0; channel < numChannels; ++channel)
-            EXPECT_EQ (test::channelOf (together, channel), test::channelOf (apart, channel)) << numChannels;
+            EXPECT_EQ (test::channelOf (together, channel), test::channelOf (apart, channel))
+                << numVoices << " voices, " << numChannels << " channels";
     }
 }
 } // namespace

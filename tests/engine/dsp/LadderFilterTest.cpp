@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -433,18 +435,20 @@ TEST (LadderFilterTest, BlocksInBothBuildsGiveTheSameSamplesAsSingleSamples)
 
 namespace
 {
-// Two voices' filters run side by side, each in two lanes of one vector. Each must give what it
-// gives alone, in both builds: with different cutoffs, resonances and drives (one driven, one not),
-// a blow-up in one, and runs of different lengths.
-TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
+// Two voices' filters run side by side, each in two lanes of one vector, and two such pairs
+// interleaved. Each must give what it gives alone, in both builds: with different cutoffs,
+// resonances and drives (some driven, some not), blow-ups while the settings hold and while they
+// glide, and runs of different lengths.
+TEST (LadderFilterTest, FiltersSideBySideGiveWhatEachGivesAlone)
 {
     constexpr int length = 3000;
+    constexpr int count = 4;
     struct Voice
     {
         std::vector<float> cutoff, resonance, left, right;
     };
-    Voice voices[2];
-    for (int v = 0; v < 2; ++v)
+    Voice voices[count];
+    for (int v = 0; v < count; ++v)
     {
         auto& voice = voices[v];
         voice.left = test::makeNoise (length, 10u + (unsigned) v);
@@ -453,74 +457,95 @@ TEST (LadderFilterTest, TwoFiltersSideBySideGiveWhatEachGivesAlone)
         {
             const float sweep = std::sin (0.01f * (float) (n + 500 * v));
             voice.cutoff.push_back (300.0f * (float) (v + 1) * std::exp2 (3.0f * sweep));
-            voice.resonance.push_back (n < 1000 + 300 * v ? 0.4f + 0.5f * (float) v : 0.95f - 0.0001f * (float) n);
+            voice.resonance.push_back (n < 1200 + 300 * v ? 0.4f + 0.2f * (float) v : 0.95f - 0.0001f * (float) n);
         }
     }
     std::fill (voices[1].left.begin() + 2000, voices[1].left.begin() + 2600, std::numeric_limits<float>::max());
+    std::fill (voices[3].right.begin() + 960, voices[3].right.begin() + 1160, std::numeric_limits<float>::max());
 
-    const auto makePair = [] (bool avx2)
+    const auto makeFilters = [] (bool avx2)
     {
-        std::array<LadderFilter, 2> filters { makeFilter ({ 44100.0, 500.0f, 0.4f, 12.0f }),
-                                              makeFilter ({ 44100.0, 900.0f, 0.9f, 0.0f }) };
+        std::array<LadderFilter, count> filters { makeFilter ({ 44100.0, 500.0f, 0.4f, 12.0f }),
+                                                  makeFilter ({ 44100.0, 900.0f, 0.9f, 0.0f }),
+                                                  makeFilter ({ 44100.0, 1500.0f, 0.2f, 6.0f }),
+                                                  makeFilter ({ 44100.0, 700.0f, 1.0f, 0.0f }) };
         for (auto& f : filters)
             f.setVectorKernelAllowed (avx2);
         return filters;
     };
+    const auto changeDrives = [] (std::array<LadderFilter, count>& filters)
+    {
+        for (int v = 0; v < count; ++v)
+            filters[(size_t) v].setDrive (v % 2 == 0 ? 0.0f : 9.0f);
+    };
 
     // Alone, each in blocks of its own.
-    auto alone = makePair (false);
-    Voice expected[2] = { voices[0], voices[1] };
-    for (int v = 0; v < 2; ++v)
+    auto alone = makeFilters (false);
+    Voice expected[count] = { voices[0], voices[1], voices[2], voices[3] };
+    for (int v = 0; v < count; ++v)
         for (int n = 0; n < length; n += 64)
         {
             if (n == 1280)
-                alone[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
+                alone[(size_t) v].setDrive (v % 2 == 0 ? 0.0f : 9.0f);
             auto& e = expected[v];
             alone[(size_t) v].processBlock (e.cutoff.data() + n, e.resonance.data() + n, e.left.data() + n,
                                             e.right.data() + n, std::min (64, length - n));
         }
-    EXPECT_TRUE (std::any_of (expected[1].left.begin() + 2000, expected[1].left.begin() + 2600,
-                              [] (float y) { return y == 0.0f; }));
+    for (const auto& [v, from] : { std::pair { 1, 2000 }, std::pair { 3, 960 } })
+    {
+        const auto& blownUp = v == 1 ? expected[v].left : expected[v].right;
+        EXPECT_TRUE (std::any_of (blownUp.begin() + from, blownUp.begin() + from + 200, [] (float y) { return y == 0.0f; }))
+            << "filter " << v;
+    }
 
     for (const bool avx2 : { true, false })
-    {
-        auto pair = makePair (avx2);
-        Voice actual[2] = { voices[0], voices[1] };
-        for (int n = 0, step = 0; n < length; ++step)
+        for (const bool twoPairs : { false, true })
         {
-            if (n == 1280)
-                for (int v = 0; v < 2; ++v)
-                    pair[(size_t) v].setDrive (v == 0 ? 0.0f : 9.0f);
-
-            // Now and then one of the two stops short, as a voice whose note ends mid-chunk; the
-            // other goes on to the end of the chunk and the short one catches up alone.
-            const int size = std::min (64, length - n);
-            const int shortOne = step % 5 == 3 ? step % 2 : -1;
-            const int sizes[2] = { shortOne == 0 ? size / 3 : size, shortOne == 1 ? size / 3 : size };
-            LadderFilter::Block blocks[2];
-            for (int v = 0; v < 2; ++v)
+            auto filters = makeFilters (avx2);
+            Voice actual[count] = { voices[0], voices[1], voices[2], voices[3] };
+            for (int n = 0, step = 0; n < length; ++step)
             {
-                auto& a = actual[v];
-                blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n,
-                              sizes[v] };
-            }
-            LadderFilter::processPair (pair[0], blocks[0], pair[1], blocks[1]);
-            if (shortOne >= 0)
-            {
-                const auto v = (size_t) shortOne;
-                const int done = sizes[shortOne];
-                auto& a = actual[shortOne];
-                pair[v].processBlock (a.cutoff.data() + n + done, a.resonance.data() + n + done,
-                                      a.left.data() + n + done, a.right.data() + n + done, size - done);
-            }
-            n += size;
-        }
+                if (n == 1280)
+                    changeDrives (filters);
 
-        for (int v = 0; v < 2; ++v)
-        {
-            EXPECT_EQ (actual[v].left, expected[v].left) << "filter " << v << ", AVX2 build " << avx2;
-            EXPECT_EQ (actual[v].right, expected[v].right) << "filter " << v << ", AVX2 build " << avx2;
+                // Now and then one stops short, as a voice whose note ends mid-chunk; the others go
+                // on to the end of the chunk and the short one catches up alone.
+                const int size = std::min (64, length - n);
+                const int shortOne = step % 5 == 3 ? step % count : -1;
+                LadderFilter::Block blocks[count];
+                for (int v = 0; v < count; ++v)
+                {
+                    auto& a = actual[v];
+                    blocks[v] = { a.cutoff.data() + n, a.resonance.data() + n, a.left.data() + n, a.right.data() + n,
+                                  shortOne == v ? size / 3 : size };
+                }
+                if (twoPairs)
+                {
+                    LadderFilter::processTwoPairs (filters[0], blocks[0], filters[1], blocks[1], filters[2], blocks[2],
+                                                   filters[3], blocks[3]);
+                }
+                else
+                {
+                    LadderFilter::processPair (filters[0], blocks[0], filters[1], blocks[1]);
+                    LadderFilter::processPair (filters[2], blocks[2], filters[3], blocks[3]);
+                }
+                if (shortOne >= 0)
+                {
+                    const auto v = (size_t) shortOne;
+                    const int done = size / 3;
+                    auto& a = actual[shortOne];
+                    filters[v].processBlock (a.cutoff.data() + n + done, a.resonance.data() + n + done,
+                                             a.left.data() + n + done, a.right.data() + n + done, size - done);
+                }
+                n += size;
+            }
+
+            for (int v = 0; v < count; ++v)
+            {
+                SCOPED_TRACE (testing::Message() << "filter " << v << ", AVX2 build " << avx2 << ", two pairs " << twoPairs);
+                EXPECT_EQ (actual[v].left, expected[v].left);
+                EXPECT_EQ (actual[v].right, expected[v].right);
+            }
         }
-    }
 }
 } // namespace
