@@ -1,6 +1,7 @@
 #include "engine/WrenfieldSynthesiser.h"
 
 #include "engine/WrenfieldVoice.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <array>
@@ -52,7 +53,7 @@ void WrenfieldSynthesiser::initialise (const ParameterSnapshot* processorSnapsho
 
 void WrenfieldSynthesiser::setCurrentPlaybackSampleRate (double newRate)
 {
-    const double rate = std::isfinite (newRate) && newRate > 0.0 ? newRate : 44100.0;
+    const double rate = sanitiseSampleRate (newRate);
     juce::Synthesiser::setCurrentPlaybackSampleRate (rate);
     lfo.prepare (rate);
     updateLfoParameters();

@@ -2,6 +2,7 @@
 
 #include "engine/WrenfieldSynthesiser.h"
 #include "engine/dsp/FloatLanes.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <array>
@@ -15,14 +16,9 @@ namespace
 {
 // The snapshot is clean already; the voice still guards every value where it uses it, so a
 // snapshot filled by other means cannot make it misbehave.
-float clean (float value, float minimum, float maximum, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
-}
-
 float roundedClean (float value, float minimum, float maximum, float fallback) noexcept
 {
-    return std::round (clean (value, minimum, maximum, fallback));
+    return std::round (limitOr (value, minimum, maximum, fallback));
 }
 
 bool isOn (float value) noexcept { return ! std::isfinite (value) || std::clamp (value, 0.0f, 1.0f) >= 0.5f; }
@@ -31,17 +27,17 @@ float switchValue (float value) noexcept { return isOn (value) ? 1.0f : 0.0f; }
 
 float cutoffLog2Of (const ParameterSnapshot& p) noexcept
 {
-    return std::log2 (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
+    return std::log2 (limitOr (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
 }
 
-float resonanceOf (const ParameterSnapshot& p) noexcept { return clean (p.filterResonance, 0.0f, 1.0f, 0.18f); }
-float keyTrackingOf (const ParameterSnapshot& p) noexcept { return clean (p.filterKeyTracking, 0.0f, 1.0f, 0.35f); }
-float envelopeAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.filterEnvAmount, -5.0f, 5.0f, 2.5f); }
-float lfoFilterAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoFilterAmount, -2.0f, 2.0f, 0.0f); }
-float lfoPitchAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoPitchAmount, -50.0f, 50.0f, 0.0f); }
-float lfoSpreadAmountOf (const ParameterSnapshot& p) noexcept { return clean (p.lfoSpreadAmount, -1.0f, 1.0f, 0.0f); }
-float detuneOf (const ParameterSnapshot& p) noexcept { return clean (p.unisonDetune, 0.0f, 30.0f, 4.0f); }
-float spreadOf (const ParameterSnapshot& p) noexcept { return clean (p.stereoSpread, 0.0f, 1.0f, 0.35f); }
+float resonanceOf (const ParameterSnapshot& p) noexcept { return limitOr (p.filterResonance, 0.0f, 1.0f, 0.18f); }
+float keyTrackingOf (const ParameterSnapshot& p) noexcept { return limitOr (p.filterKeyTracking, 0.0f, 1.0f, 0.35f); }
+float envelopeAmountOf (const ParameterSnapshot& p) noexcept { return limitOr (p.filterEnvAmount, -5.0f, 5.0f, 2.5f); }
+float lfoFilterAmountOf (const ParameterSnapshot& p) noexcept { return limitOr (p.lfoFilterAmount, -2.0f, 2.0f, 0.0f); }
+float lfoPitchAmountOf (const ParameterSnapshot& p) noexcept { return limitOr (p.lfoPitchAmount, -50.0f, 50.0f, 0.0f); }
+float lfoSpreadAmountOf (const ParameterSnapshot& p) noexcept { return limitOr (p.lfoSpreadAmount, -1.0f, 1.0f, 0.0f); }
+float detuneOf (const ParameterSnapshot& p) noexcept { return limitOr (p.unisonDetune, 0.0f, 30.0f, 4.0f); }
+float spreadOf (const ParameterSnapshot& p) noexcept { return limitOr (p.stereoSpread, 0.0f, 1.0f, 0.35f); }
 int unisonCopiesOf (const ParameterSnapshot& p) noexcept
 {
     return (int) roundedClean (p.unisonVoices, 1.0f, 4.0f, 2.0f);
@@ -108,7 +104,7 @@ void WrenfieldVoice::setCurrentPlaybackSampleRate (double newRate)
 
 double WrenfieldVoice::getNoteFrequency (int midiNote) const noexcept
 {
-    const double tune = clean (parameters->masterTune, 420.0f, 460.0f, 440.0f);
+    const double tune = limitOr (parameters->masterTune, 420.0f, 460.0f, 440.0f);
     return tune * std::exp2 ((double) (midiNote - 69) / 12.0);
 }
 
@@ -117,20 +113,20 @@ double WrenfieldVoice::getOsc2Frequency (int midiNote) const noexcept
     const auto& p = *parameters;
     const double octave = roundedClean (p.osc2Octave, -1.0f, 1.0f, 0.0f);
     const double semitone = roundedClean (p.osc2Semitone, -12.0f, 12.0f, 0.0f);
-    const double fineCents = clean (p.osc2FineTune, -50.0f, 50.0f, -7.0f);
+    const double fineCents = limitOr (p.osc2FineTune, -50.0f, 50.0f, -7.0f);
     return getNoteFrequency (midiNote) * std::exp2 ((octave * 12.0 + semitone + fineCents * 0.01) / 12.0);
 }
 
 float WrenfieldVoice::getOsc2Gain() const noexcept
 {
-    return std::pow (10.0f, 0.05f * clean (parameters->osc2Level, -60.0f, 0.0f, -15.0f));
+    return std::pow (10.0f, 0.05f * limitOr (parameters->osc2Level, -60.0f, 0.0f, -15.0f));
 }
 
 OscillatorShapes WrenfieldVoice::getOscillatorShapes() const noexcept
 {
     const auto& p = *parameters;
-    return { toWaveformIndex (p.osc1Waveform), clean (p.osc1PulseWidth, 0.05f, 0.95f, 0.5f),
-             toWaveformIndex (p.osc2Waveform), clean (p.osc2PulseWidth, 0.05f, 0.95f, 0.5f) };
+    return { toWaveformIndex (p.osc1Waveform), limitOr (p.osc1PulseWidth, 0.05f, 0.95f, 0.5f),
+             toWaveformIndex (p.osc2Waveform), limitOr (p.osc2PulseWidth, 0.05f, 0.95f, 0.5f) };
 }
 
 void WrenfieldVoice::setLfoBuffer (const float* values, int startSample, int numSamples) noexcept
@@ -169,7 +165,7 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     setLayerParameters (transient, p);
     transient.noteOn (note);
 
-    filter.setCutoff (clean (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
+    filter.setCutoff (limitOr (p.filterCutoff, 20.0f, 20000.0f, 1800.0f));
     filter.setResonance (resonanceOf (p));
     filter.setDrive (p.filterDrive);
     filter.reset();

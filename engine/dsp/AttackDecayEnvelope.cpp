@@ -2,6 +2,7 @@
 
 #include "engine/dsp/ApproximatelyEqual.h"
 #include "engine/dsp/EnvelopeGenerator.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace wrenfield
 {
 void AttackDecayEnvelope::prepare (double newSampleRate, float attackSeconds) noexcept
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
     const float attack = std::isfinite (attackSeconds) ? std::clamp (attackSeconds, 0.0001f, 0.0005f) : 0.00025f;
     attackSamples = segmentLengthInSamples (attack, sampleRate);
     reset();

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/ApproximatelyEqual.h"
 #include "engine/dsp/FloatLanes.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@ namespace wrenfield
 {
 namespace
 {
-float cleanSetting (float value, float minimum, float maximum, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
-}
 } // namespace
 
 int segmentLengthInSamples (float seconds, double sampleRate) noexcept
@@ -30,7 +27,7 @@ EnvelopeGenerator::EnvelopeGenerator (bool isFilterEnvelope) noexcept :
 
 void EnvelopeGenerator::prepare (double newSampleRate) noexcept
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
     setParameters (attack, decay, sustain, release);
     reset();
 }
@@ -50,10 +47,10 @@ void EnvelopeGenerator::reset() noexcept
 void EnvelopeGenerator::setParameters (float attackSeconds, float decaySeconds, float sustainLevel,
                                        float releaseSeconds) noexcept
 {
-    const float newAttack = cleanSetting (attackSeconds, 0.001f, 5.0f, 0.003f);
-    const float newDecay = cleanSetting (decaySeconds, 0.001f, 5.0f, 0.32f);
-    const float newSustain = cleanSetting (sustainLevel, 0.0f, 1.0f, 0.0f);
-    const float newRelease = cleanSetting (releaseSeconds, 0.001f, 10.0f, 0.18f);
+    const float newAttack = limitOr (attackSeconds, 0.001f, 5.0f, 0.003f);
+    const float newDecay = limitOr (decaySeconds, 0.001f, 5.0f, 0.32f);
+    const float newSustain = limitOr (sustainLevel, 0.0f, 1.0f, 0.0f);
+    const float newRelease = limitOr (releaseSeconds, 0.001f, 10.0f, 0.18f);
 
     const bool attackChanged = ! approximatelyEqual (newAttack, attack);
     const bool decayChanged = ! approximatelyEqual (newDecay, decay);

@@ -1,6 +1,7 @@
 #include "engine/dsp/LadderFilter.h"
 
 #include "engine/dsp/CpuFeatures.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@ LadderFilter::LadderFilter() noexcept
 
 void LadderFilter::prepare (double newSampleRate) noexcept
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
     cutoffCeilingHz = std::max (20.0f, std::min (20000.0f, 0.45f * static_cast<float> (sampleRate)));
     minusTwoPiOverRate = -6.2831855f / static_cast<float> (sampleRate);
 

@@ -12,6 +12,7 @@
 #include "engine/dsp/PolyBlepAvx2.h"
 #include "engine/dsp/PolyBlep.h"
 #include "engine/dsp/Ramp.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <array>
@@ -31,12 +32,6 @@ inline int floorSamples (double sampleRate, double seconds) noexcept
 inline int roundSamples (double sampleRate, double seconds) noexcept
 {
     return (int) std::clamp (std::round (sampleRate * seconds), 1.0, (double) std::numeric_limits<int>::max());
-}
-
-// A sample rate a block can use: non-finite or non-positive becomes 44100.
-inline double sanitiseSampleRate (double sampleRate) noexcept
-{
-    return std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
 }
 
 template <int N>

@@ -1,6 +1,7 @@
 #include "engine/dsp/TransientNoiseEngine.h"
 
 #include "engine/dsp/ApproximatelyEqual.h"
+#include "engine/dsp/SafeValues.h"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +12,6 @@ namespace wrenfield
 namespace
 {
 constexpr float log2Of10 = 3.321928095f;
-
-float clean (float value, float minimum, float maximum, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
-}
 
 float decibelsToGain (float decibels) noexcept { return std::exp2 (decibels * (log2Of10 / 20.0f)); }
 
@@ -50,7 +46,7 @@ TransientNoiseEngine::TransientNoiseEngine (int voiceIndex) noexcept :
 
 void TransientNoiseEngine::prepare (double newSampleRate) noexcept
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
     clickEnvelope.prepare (sampleRate, 0.00025f);
     noiseEnvelope.prepare (sampleRate, 0.0005f);
 
@@ -90,14 +86,14 @@ void TransientNoiseEngine::setParameters (float newTransientEnabled, float newTr
     const float previousTransientTone = transientTone, previousNoiseEnabled = noiseEnabled;
     const float previousNoiseLevel = noiseLevel, previousNoiseTone = noiseTone;
 
-    transientEnabled = clean (newTransientEnabled, 0.0f, 1.0f, 1.0f);
-    transientLevel = clean (newTransientLevel, -60.0f, 0.0f, -18.0f);
-    transientDecay = clean (newTransientDecay, 0.001f, 0.1f, 0.012f);
-    transientTone = clean (newTransientTone, 0.0f, 1.0f, 0.55f);
-    noiseEnabled = clean (newNoiseEnabled, 0.0f, 1.0f, 1.0f);
-    noiseLevel = clean (newNoiseLevel, -60.0f, 0.0f, -27.0f);
-    noiseDecay = clean (newNoiseDecay, 0.005f, 1.5f, 0.12f);
-    noiseTone = clean (newNoiseTone, 0.0f, 1.0f, 0.35f);
+    transientEnabled = limitOr (newTransientEnabled, 0.0f, 1.0f, 1.0f);
+    transientLevel = limitOr (newTransientLevel, -60.0f, 0.0f, -18.0f);
+    transientDecay = limitOr (newTransientDecay, 0.001f, 0.1f, 0.012f);
+    transientTone = limitOr (newTransientTone, 0.0f, 1.0f, 0.55f);
+    noiseEnabled = limitOr (newNoiseEnabled, 0.0f, 1.0f, 1.0f);
+    noiseLevel = limitOr (newNoiseLevel, -60.0f, 0.0f, -27.0f);
+    noiseDecay = limitOr (newNoiseDecay, 0.005f, 1.5f, 0.12f);
+    noiseTone = limitOr (newNoiseTone, 0.0f, 1.0f, 0.35f);
 
     clickEnvelope.setDecayTime (transientDecay);
     noiseEnvelope.setDecayTime (noiseDecay);

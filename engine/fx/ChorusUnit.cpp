@@ -1,23 +1,16 @@
 #include "engine/fx/ChorusUnit.h"
 
+#include "engine/dsp/SafeValues.h"
+
 #include <cmath>
 
 namespace wrenfield
 {
-namespace
-{
-float limitOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
-}
-} // namespace
-
 ChorusUnit::ChorusUnit() { prepare (44100.0, 1); }
 
 void ChorusUnit::prepare (double sampleRate, int maxBlockSize)
 {
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
-        sampleRate = 44100.0;
+    sampleRate = sanitiseSampleRate (sampleRate);
     maxBlockSize = std::max (1, maxBlockSize);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSize, 1 };

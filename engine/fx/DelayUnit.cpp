@@ -1,5 +1,7 @@
 #include "engine/fx/DelayUnit.h"
 
+#include "engine/dsp/SafeValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,6 @@ namespace
 {
 // Beats per delaySyncDivision choice: 1/4, 1/8 D, 1/8, 1/8 T, 1/16 D, 1/16, 1/16 T.
 constexpr double beatsPerDivision[] = { 1.0, 0.75, 0.5, 1.0 / 3.0, 0.375, 0.25, 1.0 / 6.0 };
-
-float limitOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
-}
 } // namespace
 
 double computeDelaySeconds (float delaySync, float delayTimeSeconds, float delaySyncDivision, double bpm) noexcept
@@ -30,7 +27,7 @@ DelayUnit::DelayUnit() { prepare (44100.0, 1); }
 
 void DelayUnit::prepare (double newSampleRate, int maxBlockSize)
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
 
     lineLength = std::max ((int) std::ceil (maxDelaySeconds * sampleRate) + std::max (maxBlockSize, 1) + 4, 8);
     for (auto& line : lines)

@@ -1,18 +1,12 @@
 #include "engine/fx/ReverbUnit.h"
 
+#include "engine/dsp/SafeValues.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace wrenfield
 {
-namespace
-{
-float limitOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
-}
-} // namespace
-
 ReverbUnit::ReverbUnit() { prepare (44100.0, 1); }
 
 juce::Reverb::Parameters ReverbUnit::coreParameters (float roomSize, float damping) noexcept
@@ -29,7 +23,7 @@ juce::Reverb::Parameters ReverbUnit::coreParameters (float roomSize, float dampi
 
 void ReverbUnit::prepare (double newSampleRate, int maxBlockSize)
 {
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate = sanitiseSampleRate (newSampleRate);
     maxBlockSize = std::max (1, maxBlockSize);
 
     // Preparing snaps the core's own gain smoothing to the values set just before, so the core
