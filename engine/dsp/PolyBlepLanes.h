@@ -193,50 +193,60 @@ public:
                     for (int s = 0; s < numSamples; ++s)
                         o->pulseWidthRamp.getNextValue();
 
-            // Lanes 0 .. copies - 1 are a's, the next copies are b's; any lane left over stays silent.
-            const auto k = (size_t) copies;
-            std::array<double, N> ratio {}, p {}, f {}, dt {}, oneMinusDt {}, inverseDt {}, state {};
-            oneMinusDt.fill (1.0);
-            for (size_t i = 0; i < k; ++i)
-            {
-                for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
-                {
-                    ratio[lane] = laneRatio[i];
-                    p[lane] = o->phase[i];
-                    f[lane] = o->frequency[i];
-                    dt[lane] = o->increment[i];
-                    oneMinusDt[lane] = o->oneMinusIncrement[i];
-                    inverseDt[lane] = o->inverseIncrement[i];
-                    state[lane] = o->triangleState[i];
-                }
-            }
-
-            PolyBlepFourLanes lanes { p.data(), f.data(), dt.data(), oneMinusDt.data(), inverseDt.data(), state.data(),
-                                      a.sampleRate, maxFrequencyRatio * a.sampleRate, nullptr, aHz, ratio.data() };
-            lanes.out = out;
-            lanes.numSamples = numSamples;
-            lanes.activeLanes = copies * 2;
-            lanes.secondBaseHz = bHz;
-            lanes.secondBaseFrom = copies;
-            renderFourLanesAvx2 (a.waveform, lanes);
-
-            for (size_t i = 0; i < k; ++i)
-            {
-                for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
-                {
-                    o->phase[i] = p[lane];
-                    o->frequency[i] = f[lane];
-                    o->increment[i] = dt[lane];
-                    o->oneMinusIncrement[i] = oneMinusDt[lane];
-                    o->inverseIncrement[i] = inverseDt[lane];
-                    o->triangleState[i] = state[lane];
-                }
-            }
+            copies == 1 ? renderTogether<1> (a, aHz, b, bHz, laneRatio, out, numSamples)
+                        : renderTogether<2> (a, aHz, b, bHz, laneRatio, out, numSamples);
             return true;
         }
     }
 
 private:
+    // processDetunedTogether's pass for a fixed number of copies, so that gathering and scattering
+    // the lanes' state are a few moves.
+    template <int copies>
+    static void renderTogether (PolyBlepLanes& a, const double* aHz, PolyBlepLanes& b, const double* bHz,
+                                const double* laneRatio, float* out, int numSamples) noexcept
+    {
+        // Lanes 0 .. copies - 1 are a's, the next copies are b's; any lane left over stays silent.
+        constexpr auto k = (size_t) copies;
+        std::array<double, N> ratio {}, p {}, f {}, dt {}, oneMinusDt {}, inverseDt {}, state {};
+        oneMinusDt.fill (1.0);
+        for (size_t i = 0; i < k; ++i)
+        {
+            for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
+            {
+                ratio[lane] = laneRatio[i];
+                p[lane] = o->phase[i];
+                f[lane] = o->frequency[i];
+                dt[lane] = o->increment[i];
+                oneMinusDt[lane] = o->oneMinusIncrement[i];
+                inverseDt[lane] = o->inverseIncrement[i];
+                state[lane] = o->triangleState[i];
+            }
+        }
+
+        PolyBlepFourLanes lanes { p.data(), f.data(), dt.data(), oneMinusDt.data(), inverseDt.data(), state.data(),
+                                  a.sampleRate, maxFrequencyRatio * a.sampleRate, nullptr, aHz, ratio.data() };
+        lanes.out = out;
+        lanes.numSamples = numSamples;
+        lanes.activeLanes = copies * 2;
+        lanes.secondBaseHz = bHz;
+        lanes.secondBaseFrom = copies;
+        renderFourLanesAvx2 (a.waveform, lanes);
+
+        for (size_t i = 0; i < k; ++i)
+        {
+            for (auto [lane, o] : { std::pair { i, &a }, std::pair { k + i, &b } })
+            {
+                o->phase[i] = p[lane];
+                o->frequency[i] = f[lane];
+                o->increment[i] = dt[lane];
+                o->oneMinusIncrement[i] = oneMinusDt[lane];
+                o->inverseIncrement[i] = inverseDt[lane];
+                o->triangleState[i] = state[lane];
+            }
+        }
+    }
+
     // Where each lane's frequency comes from, sample by sample: a table of N values per sample, or
     // one value per sample times a fixed ratio per lane.
     struct LaneHz

@@ -298,29 +298,20 @@ void UnisonOscillatorBank::renderBlock (const double* osc1Frequency, const doubl
             int j = 0;
             for (; j + 4 <= n; j += 4)
             {
-                std::array<FloatLanes, maxCopies> a, b; // a[i]: copy i of the four samples
-                if (paired)
-                {
-                    std::array<FloatLanes, maxCopies> lanes; // oscillator 1's copies, then oscillator 2's
-                    for (int q = 0; q < 4; ++q)
-                        lanes[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
-                    transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
-                    for (size_t i = 0; i < (size_t) copies; ++i)
-                    {
-                        a[i] = lanes[i];
-                        b[i] = lanes[(size_t) copies + i];
-                    }
-                }
-                else
+                // a[i]: copy i of the four samples; b[i] the same of oscillator 2. Side by side, both
+                // oscillators' copies come out of one transpose, oscillator 1's first.
+                std::array<FloatLanes, maxCopies> lanes1, lanes2;
+                for (int q = 0; q < 4; ++q)
+                    lanes1[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
+                transpose (lanes1[0], lanes1[1], lanes1[2], lanes1[3]);
+                if (! paired)
                 {
                     for (int q = 0; q < 4; ++q)
-                    {
-                        a[(size_t) q] = loadLanes (s1.data() + (j + q) * maxCopies);
-                        b[(size_t) q] = loadLanes (osc2Samples + (j + q) * maxCopies);
-                    }
-                    transpose (a[0], a[1], a[2], a[3]);
-                    transpose (b[0], b[1], b[2], b[3]);
+                        lanes2[(size_t) q] = loadLanes (osc2Samples + (j + q) * maxCopies);
+                    transpose (lanes2[0], lanes2[1], lanes2[2], lanes2[3]);
                 }
+                const FloatLanes* a = lanes1.data();
+                const FloatLanes* b = paired ? lanes1.data() + copies : lanes2.data();
 
                 const FloatLanes g = limit (loadLanes (osc2Gain + start + j));
                 const FloatLanes e = limit (loadLanes (osc2Enable + start + j));
