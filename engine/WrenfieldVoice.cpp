@@ -345,24 +345,6 @@ void WrenfieldVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, in
             return;
 }
 
-namespace
-{
-// A ramp's next n values; a settled ramp keeps giving its target.
-template <typename RampType, typename Value>
-void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
-{
-    if (ramp.isRamping())
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = ramp.getNextValue();
-    }
-    else
-    {
-        std::fill (out, out + n, ramp.getTargetValue());
-    }
-}
-} // namespace
-
 // The per-sample maths of a note, laid out stage by stage over a chunk: the blocks share no
 // state, so each runs its whole chunk at once and the samples come out as if interleaved.
 bool WrenfieldVoice::renderChunk (float* left, float* right, int startSample, int n) noexcept

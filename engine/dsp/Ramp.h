@@ -57,4 +57,20 @@ using LinearRamp = Ramp<FloatType, juce::ValueSmoothingTypes::Linear>;
 
 template <typename FloatType>
 using MultiplicativeRamp = Ramp<FloatType, juce::ValueSmoothingTypes::Multiplicative>;
+
+// A ramp's next n values, for blocks that work a chunk at a time; a settled ramp keeps giving its
+// target.
+template <typename RampType, typename Value>
+void fillFromRamp (RampType& ramp, Value* out, int n) noexcept
+{
+    if (ramp.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = ramp.getNextValue();
+    }
+    else
+    {
+        std::fill (out, out + n, ramp.getTargetValue());
+    }
+}
 } // namespace wrenfield

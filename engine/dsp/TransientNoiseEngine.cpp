@@ -179,19 +179,6 @@ float TransientNoiseEngine::processSample() noexcept
     return out;
 }
 
-namespace
-{
-template <typename Ramp>
-void fillFromRamp (Ramp& ramp, float* out, int n) noexcept
-{
-    if (ramp.isRamping())
-        for (int i = 0; i < n; ++i)
-            out[i] = ramp.getNextValue();
-    else
-        std::fill (out, out + n, ramp.getTargetValue());
-}
-} // namespace
-
 // processSample's maths stage by stage over a run.
 void TransientNoiseEngine::renderRun (float* out, int n) noexcept
 {
