@@ -4,6 +4,7 @@
 // without the atomics they are meant to meet through.
 
 #include "engine/ParameterLayout.h"
+#include "tests/support/AllFinite.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 namespace
 {
 using namespace wrenfield;
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-    return true;
-}
 
 TEST (WrenfieldAudioProcessorThreadingTest, MessageThreadWorkDuringBlocksIsSafe)
 {
@@ -57,7 +49,7 @@ TEST (WrenfieldAudioProcessorThreadingTest, MessageThreadWorkDuringBlocksIsSafe)
                 midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
 
             processor->processBlock (buffer, midi);
-            if (! allFinite (buffer))
+            if (! test::allFinite (buffer))
                 nonFiniteBlocks.fetch_add (1);
             blocksRendered.fetch_add (1);
         }

@@ -1,6 +1,7 @@
 // The built plug-in, loaded through real VST3 hosting: what a DAW sees and hears.
 
 #include "tests/host/PluginHostFixture.h"
+#include "tests/support/AllFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -169,15 +170,6 @@ double relativeDifference (const juce::AudioBuffer<float>& a, const juce::AudioB
     return rmsOf (difference, begin, end) / std::max (rmsOf (b, begin, end), 1.0e-12);
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-    return true;
-}
-
 TEST_F (Vst3HostTest, PlaysAChordAtAPlausibleLevel)
 {
     ASSERT_NE (plugin, nullptr);
@@ -185,7 +177,7 @@ TEST_F (Vst3HostTest, PlaysAChordAtAPlausibleLevel)
     const auto output = host::render (*plugin, 96000, 512, cMajorChord (48000));
     plugin->releaseResources();
 
-    ASSERT_TRUE (allFinite (output));
+    ASSERT_TRUE (test::allFinite (output));
     const double peakDb = juce::Decibels::gainToDecibels ((double) peakOf (output, 0, 96000), -200.0);
     const double rmsDb = juce::Decibels::gainToDecibels (rmsOf (output, 0, 24000), -200.0);
     RecordProperty ("peakDbfs", juce::String (peakDb, 2).toStdString());
@@ -226,7 +218,7 @@ TEST_F (Vst3HostTest, AutomationThroughTheHostChangesTheSound)
     const auto automated = play (*plugin, true);
     const auto untouched = play (*other, false);
 
-    ASSERT_TRUE (allFinite (automated));
+    ASSERT_TRUE (test::allFinite (automated));
     EXPECT_LT (relativeDifference (automated, untouched, 0, 8192), 1.0e-6);
     EXPECT_GT (relativeDifference (automated, untouched, 12288, 16384), 0.3);
     EXPECT_LT (rmsOf (automated, 12288, 16384), rmsOf (untouched, 12288, 16384));
@@ -251,7 +243,7 @@ TEST_F (Vst3HostTest, EachEffectUnitChangesTheSound)
     {
         SCOPED_TRACE (id);
         const auto wet = play (id);
-        ASSERT_TRUE (allFinite (wet));
+        ASSERT_TRUE (test::allFinite (wet));
         EXPECT_GT (relativeDifference (wet, dry, 0, 24000), 0.02);
         EXPECT_GT (rmsOf (wet, 0, 48000), 0.5 * rmsOf (dry, 0, 48000));
     }
