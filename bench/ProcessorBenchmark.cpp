@@ -78,10 +78,12 @@ void processorChordWorkload (benchmark::State& state)
         {
             const int on = chord * chordPeriod;
             const int off = on + chordLength;
+            const auto note = root + interval;
             if (on / blockSize < (int) blocks.size())
-                blocks[(size_t) (on / blockSize)].addEvent (juce::MidiMessage::noteOn (1, root + interval, (juce::uint8) 100), on % blockSize);
+                blocks[(size_t) (on / blockSize)].addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100),
+                                                            on % blockSize);
             if (off / blockSize < (int) blocks.size())
-                blocks[(size_t) (off / blockSize)].addEvent (juce::MidiMessage::noteOff (1, root + interval), off % blockSize);
+                blocks[(size_t) (off / blockSize)].addEvent (juce::MidiMessage::noteOff (1, note), off % blockSize);
         }
     }
 
@@ -97,7 +99,8 @@ void processorChordWorkload (benchmark::State& state)
 
     const double audioSeconds = (double) state.iterations() * totalSamples / sampleRate;
     // The share of one core the performance takes: the peer comparison prints it as CPU ms per second.
-    state.counters["cpu_share"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_share"] =
+        benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (processorChordWorkload)->Arg (0)->Arg (1)->ArgName ("effects")->Unit (benchmark::kMillisecond);
 } // namespace

@@ -10,10 +10,6 @@
 
 namespace wrenfield
 {
-namespace
-{
-} // namespace
-
 int segmentLengthInSamples (float seconds, double sampleRate) noexcept
 {
     const double length = std::round (static_cast<double> (seconds) * sampleRate);

@@ -59,8 +59,8 @@ private:
     void startSegment (Stage newStage, float target, float seconds, float ratio) noexcept;
     void advanceStage() noexcept;
 
-    // How many coming samples are a held value (a held sustain, or idle) or plain segment steps
-    // that cannot end the segment or meet a non-finite level; 0 when the next must go the plain way.
+    // How many coming samples are a held sustain or plain segment steps that cannot end the segment
+    // or meet a non-finite level; 0 when the next must go the plain way (idle included).
     int quietRun() const noexcept;
     bool isHolding() const noexcept;
     void hold (float* out, int count) noexcept;

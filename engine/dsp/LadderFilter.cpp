@@ -296,7 +296,8 @@ void LadderFilter::pairRun (LadderFilter& a, LadderFilter& b, State& st, const f
 }
 
 void LadderFilter::processTwoPairs (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
-                                    LadderFilter& c, const Block& blockC, LadderFilter& d, const Block& blockD) noexcept
+                                    LadderFilter& c, const Block& blockC, LadderFilter& d,
+                                    const Block& blockD) noexcept
 {
 #if WRENFIELD_HAS_AVX2_BUILD
     if (a.useAvx2Build && b.useAvx2Build && c.useAvx2Build && d.useAvx2Build)
@@ -363,11 +364,11 @@ void LadderFilter::processTwoPairsWith (LadderFilter& a, const Block& blockA, La
         {
             for (auto* run : { &first, &second })
             {
-                const bool holds = run == &first ? firstHolds : secondHolds;
-                if (holds)
-                    pairRun<true> (run->a, run->b, run->st, run->polesA, run->polesB, run->blockA, run->blockB, start, n);
+                auto& r = *run;
+                if (run == &first ? firstHolds : secondHolds)
+                    pairRun<true> (r.a, r.b, r.st, r.polesA, r.polesB, r.blockA, r.blockB, start, n);
                 else
-                    pairRun<false> (run->a, run->b, run->st, run->polesA, run->polesB, run->blockA, run->blockB, start, n);
+                    pairRun<false> (r.a, r.b, r.st, r.polesA, r.polesB, r.blockA, r.blockB, start, n);
             }
         }
 
@@ -385,10 +386,12 @@ void LadderFilter::twoSettledRuns (PairRun& first, PairRun& second, int start, i
     const auto lanes = [] (float forA, float forB) { return joinLowHalves (forA, forB); };
     const auto settings = [&lanes] (const PairRun& run)
     {
-        return std::array<FloatLanes, 3> { lanes (run.a.driveAmount.getTargetValue(), run.b.driveAmount.getTargetValue()),
-                                           lanes (run.a.feedback, run.b.feedback),
-                                           lanes (outputScale * run.a.compensation.getTargetValue(),
-                                                  outputScale * run.b.compensation.getTargetValue()) };
+        const auto& a = run.a;
+        const auto& b = run.b;
+        return std::array<FloatLanes, 3> { lanes (a.driveAmount.getTargetValue(), b.driveAmount.getTargetValue()),
+                                           lanes (a.feedback, b.feedback),
+                                           lanes (outputScale * a.compensation.getTargetValue(),
+                                                  outputScale * b.compensation.getTargetValue()) };
     };
     // Held in locals: the output stores could otherwise be taken to change them.
     const auto one = settings (first), two = settings (second);

@@ -58,7 +58,8 @@ public:
     // interleaved: each sample waits on the one before through the feedback, and the other pair's
     // work fills that wait.
     static void processTwoPairs (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
-                                 LadderFilter& c, const Block& blockC, LadderFilter& d, const Block& blockD) noexcept;
+                                 LadderFilter& c, const Block& blockC, LadderFilter& d,
+                                 const Block& blockD) noexcept;
 
     // Any thread before playback. processBlock runs an AVX2 build where the processor has it (the
     // default); turning it off runs the baseline build, which gives the same samples.
@@ -109,17 +110,17 @@ private:
         const float* polesB;
         State st;
     };
-    __attribute__ ((always_inline)) static inline void processTwoPairsWith (LadderFilter& a, const Block& blockA,
-                                                                            LadderFilter& b, const Block& blockB,
-                                                                            LadderFilter& c, const Block& blockC,
-                                                                            LadderFilter& d, const Block& blockD) noexcept;
+    __attribute__ ((always_inline)) static inline void
+        processTwoPairsWith (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
+                             LadderFilter& c, const Block& blockC, LadderFilter& d, const Block& blockD) noexcept;
     __attribute__ ((always_inline)) static inline void twoSettledRuns (PairRun& first, PairRun& second, int start,
                                                                        int numSamples) noexcept;
     __attribute__ ((always_inline)) static inline void settledPairStep (PairRun& run, FloatLanes drive,
                                                                         FloatLanes feedback, FloatLanes gain, int k,
                                                                         int i) noexcept;
     static void processTwoPairsAvx2 (LadderFilter& a, const Block& blockA, LadderFilter& b, const Block& blockB,
-                                     LadderFilter& c, const Block& blockC, LadderFilter& d, const Block& blockD) noexcept;
+                                     LadderFilter& c, const Block& blockC, LadderFilter& d,
+                                     const Block& blockD) noexcept;
 
     // Sets the run's first resonance; true when the drive, feedback and output gain then hold for
     // the whole run.

@@ -156,7 +156,8 @@ WRENFIELD_AVX2 void renderSteady (const PolyBlepFourLanes& lanes) noexcept
         }
         else if constexpr (source == detunedPair)
         {
-            hz = mul (ratio, select (fromSecond, _mm256_broadcast_sd (secondBaseHz + s), _mm256_broadcast_sd (baseHz + s)));
+            const Vec base = select (fromSecond, _mm256_broadcast_sd (secondBaseHz + s), _mm256_broadcast_sd (baseHz + s));
+            hz = mul (ratio, base);
         }
         else
         {

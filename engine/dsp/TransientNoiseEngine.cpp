@@ -199,7 +199,8 @@ void TransientNoiseEngine::renderRun (float* out, int n) noexcept
         float click = 0.0f;
         if (ec[k] > 0.0f)
         {
-            click = static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * phase)) * ec[k] * cg[k] * ce[k];
+            const auto wave = static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * phase));
+            click = wave * ec[k] * cg[k] * ce[k];
             phase += static_cast<double> (cf[k]) / sampleRate;
             phase -= std::floor (phase);
         }

@@ -428,7 +428,8 @@ TEST (WrenfieldVoiceTest, VoicesRenderedTogetherAddWhatTheyAddOneAfterTheOther)
                 for (int v = 0; v < numVoices; ++v)
                     rig.voice (v).setLfoBuffer (lfo.data(), start, n);
                 if (together && numVoices == 4)
-                    WrenfieldVoice::renderFour (rig.voice (0), rig.voice (1), rig.voice (2), rig.voice (3), out, start, n);
+                    WrenfieldVoice::renderFour (rig.voice (0), rig.voice (1), rig.voice (2), rig.voice (3), out, start,
+                                                n);
                 else if (together)
                     WrenfieldVoice::renderTogether (rig.voice (0), rig.voice (1), out, start, n);
                 else

@@ -494,8 +494,8 @@ TEST (LadderFilterTest, FiltersSideBySideGiveWhatEachGivesAlone)
     for (const auto& [v, from] : { std::pair { 1, 2000 }, std::pair { 3, 960 } })
     {
         const auto& blownUp = v == 1 ? expected[v].left : expected[v].right;
-        EXPECT_TRUE (std::any_of (blownUp.begin() + from, blownUp.begin() + from + 200, [] (float y) { return y == 0.0f; }))
-            << "filter " << v;
+        const auto isZero = [] (float y) { return y == 0.0f; };
+        EXPECT_TRUE (std::any_of (blownUp.begin() + from, blownUp.begin() + from + 200, isZero)) << "filter " << v;
     }
 
     for (const bool avx2 : { true, false })
@@ -542,7 +542,8 @@ TEST (LadderFilterTest, FiltersSideBySideGiveWhatEachGivesAlone)
 
             for (int v = 0; v < count; ++v)
             {
-                SCOPED_TRACE (testing::Message() << "filter " << v << ", AVX2 build " << avx2 << ", two pairs " << twoPairs);
+                SCOPED_TRACE (testing::Message()
+                              << "filter " << v << ", AVX2 build " << avx2 << ", two pairs " << twoPairs);
                 EXPECT_EQ (actual[v].left, expected[v].left);
                 EXPECT_EQ (actual[v].right, expected[v].right);
             }
