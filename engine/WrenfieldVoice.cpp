@@ -171,14 +171,7 @@ void WrenfieldVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     filter.reset();
     appliedCutoffLog2 = std::numeric_limits<float>::quiet_NaN();
 
-    cutoffLog2.snapTo (cutoffLog2Target);
-    resonance.snapTo (resonanceOf (p));
-    keyTracking.snapTo (keyTrackingOf (p));
-    envelopeAmount.snapTo (envelopeAmountOf (p));
-    filterEnable.snapTo (switchValue (p.filterEnabled));
-    lfoFilterAmount.snapTo (lfoFilterAmountOf (p));
-    lfoPitchAmount.snapTo (lfoPitchAmountOf (p));
-    lfoSpreadAmount.snapTo (lfoSpreadAmountOf (p));
+    updateFilterAndLfoRamps (true);
     spreadCountdown = 0;
 
     ampEnvelope.reset();
@@ -289,18 +282,33 @@ void WrenfieldVoice::setTargetsFromSnapshot() noexcept
     osc2Enable.setTarget (switchValue (p.osc2Enabled));
     setEnvelopeParameters (ampEnvelope, filterEnvelope, p);
     setLayerParameters (transient, p);
-    cutoffLog2.setTarget (cutoffLog2Target);
-    resonance.setTarget (resonanceOf (p));
-    keyTracking.setTarget (keyTrackingOf (p));
-    envelopeAmount.setTarget (envelopeAmountOf (p));
-    filterEnable.setTarget (switchValue (p.filterEnabled));
-    lfoFilterAmount.setTarget (lfoFilterAmountOf (p));
-    lfoPitchAmount.setTarget (lfoPitchAmountOf (p));
-    lfoSpreadAmount.setTarget (lfoSpreadAmountOf (p));
+    updateFilterAndLfoRamps (false);
     filter.setDrive (p.filterDrive);
     baseSpread = spreadOf (p);
     oscillators.setDetune (detuneOf (p));
     oscillators.setOscillatorShapes (getOscillatorShapes());
+}
+
+// The filter and LFO-amount ramps towards the snapshot's values: snapped at a note's start, gliding
+// after it.
+void WrenfieldVoice::updateFilterAndLfoRamps (bool snap) noexcept
+{
+    const auto& p = *parameters;
+    const auto move = [snap] (LinearRamp<float>& ramp, float value)
+    {
+        if (snap)
+            ramp.snapTo (value);
+        else
+            ramp.setTarget (value);
+    };
+    move (cutoffLog2, cutoffLog2Target);
+    move (resonance, resonanceOf (p));
+    move (keyTracking, keyTrackingOf (p));
+    move (envelopeAmount, envelopeAmountOf (p));
+    move (filterEnable, switchValue (p.filterEnabled));
+    move (lfoFilterAmount, lfoFilterAmountOf (p));
+    move (lfoPitchAmount, lfoPitchAmountOf (p));
+    move (lfoSpreadAmount, lfoSpreadAmountOf (p));
 }
 
 void WrenfieldVoice::readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept

@@ -86,6 +86,7 @@ private:
     void setBlockRateTargets() noexcept;
     void setTargetsFromSnapshot() noexcept;
     void updatePitchTargets (bool snap) noexcept;
+    void updateFilterAndLfoRamps (bool snap) noexcept;
     void clearNoteState() noexcept;
     void readLfoChunk (float* lfo, int startSample, int numSamples) const noexcept;
     float modulatedSpread (float spreadAmount, float lfo) const noexcept;
