@@ -2,6 +2,7 @@
 
 #include "engine/HostStateBlob.h"
 #include "engine/SavedStateMigration.h"
+#include "editor/WrenfieldAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -130,8 +131,7 @@ bool WrenfieldAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* WrenfieldAudioProcessor::createEditor()
 {
-    ensurePresetScanStarted();
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WrenfieldAudioProcessorEditor (*this);
 }
 
 bool WrenfieldAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,8 @@
+#include "editor/FooterComponent.h"
+
+namespace wrenfield::gui
+{
+FooterComponent::FooterComponent () {}
+FooterComponent::~FooterComponent() = default;
+void FooterComponent::resized() {}
+} // namespace wrenfield::gui
