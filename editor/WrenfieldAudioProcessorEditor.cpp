@@ -129,6 +129,7 @@ void WrenfieldAudioProcessorEditor::timerCallback()
 {
     refreshControls();
     header.updateMeters();
+    welcomeOverlay.takePendingFocus();
 }
 
 void WrenfieldAudioProcessorEditor::paint (juce::Graphics& g)
