@@ -82,7 +82,7 @@ void WelcomeOverlayComponent::showAndFocus()
     mayActivateWindow = true;
     setVisible (true);
     toFront (false);
-    takePendingFocus();
+    holdKeyboardFocus();
 }
 
 void WelcomeOverlayComponent::dismiss()
@@ -97,31 +97,40 @@ void WelcomeOverlayComponent::dismiss()
 
 void WelcomeOverlayComponent::onStartPlayingClicked() { dismiss(); }
 
-void WelcomeOverlayComponent::takePendingFocus()
+void WelcomeOverlayComponent::holdKeyboardFocus()
 {
-    if (! focusPending || ! isShowing())
+    if (! isShowing())
         return;
-
-    if (! hasKeyboardFocus (true))
+    if (hasKeyboardFocus (true))
     {
-        auto* peer = getPeer();
-        const bool windowHasFocus = peer != nullptr && peer->isFocused();
-        if (! windowHasFocus && ! mayActivateWindow)
-            return;
-        mayActivateWindow = false;
-        startPlayingButton.grabKeyboardFocus();
+        focusPending = false;
+        return;
     }
 
-    // A click on the card's other button counts as well: the focus is on the card.
-    focusPending = ! hasKeyboardFocus (true);
+    auto* focused = getCurrentlyFocusedComponent();
+    auto* editor = getParentComponent();
+    const bool strayedBeneath = focused == nullptr || focused->isParentOf (this)
+                                || (editor != nullptr && editor->isParentOf (focused));
+    // Focus elsewhere in the program (the standalone window's own menu button) stays there.
+    if (! strayedBeneath && ! focusPending)
+        return;
+
+    auto* peer = getPeer();
+    const bool windowHasFocus = peer != nullptr && peer->isFocused();
+    if (! windowHasFocus && ! mayActivateWindow)
+        return;
+    mayActivateWindow = false;
+    startPlayingButton.grabKeyboardFocus();
+    if (hasKeyboardFocus (true))
+        focusPending = false;
 }
 
-void WelcomeOverlayComponent::parentHierarchyChanged() { takePendingFocus(); }
+void WelcomeOverlayComponent::parentHierarchyChanged() { holdKeyboardFocus(); }
 
 void WelcomeOverlayComponent::visibilityChanged()
 {
     if (isVisible())
-        takePendingFocus();
+        holdKeyboardFocus();
     else
         focusPending = false;
 }

@@ -25,10 +25,12 @@ public:
     // Start Playing: remembers the choice and hides the overlay.
     void dismiss();
 
-    // A component off screen cannot take the keyboard focus, so a showing that happened off screen
-    // leaves the focus pending. The editor calls this on every tick; it gives Start Playing the
-    // focus once the overlay is on screen, without taking the window's focus from another program.
-    void takePendingFocus();
+    // The editor calls this on every tick. While the overlay shows, the keyboard focus belongs on
+    // its card: Start Playing gets it once the window is on screen (a component off screen cannot
+    // take it, so a showing while the editor is built leaves it pending), and takes it back when
+    // the window hands it to itself or to a control beneath. It never takes the focus from another
+    // program's window, except once per showing, as a component brought to the front would.
+    void holdKeyboardFocus();
     bool isFocusPending() const noexcept { return focusPending; }
 
     void paint (juce::Graphics& g) override;

@@ -129,7 +129,7 @@ void WrenfieldAudioProcessorEditor::timerCallback()
 {
     refreshControls();
     header.updateMeters();
-    welcomeOverlay.takePendingFocus();
+    welcomeOverlay.holdKeyboardFocus();
 }
 
 void WrenfieldAudioProcessorEditor::paint (juce::Graphics& g)

@@ -205,16 +205,32 @@ void pumpUntil (const std::function<bool()>& condition)
         test::pumpMessages (20);
 }
 
-TEST (WelcomeOverlayComponentTest, StartPlayingGetsTheFocusOnceTheWindowIsOnScreen)
+TEST (WelcomeOverlayComponentTest, StartPlayingGetsTheFocusOnceTheWindowIsOnScreenAndKeepsIt)
 {
-    test::EditorRig rig (firstRunOnScreen());
-    auto& overlay = rig.getEditor().getWelcomeOverlay();
+    test::EditorRig rig (firstRunOnScreen (true));
+    auto& editor = rig.getEditor();
+    auto& overlay = editor.getWelcomeOverlay();
     auto& startPlaying = rig.find ("welcome.continue");
     ASSERT_TRUE (overlay.isShowing());
 
     pumpUntil ([&] { return startPlaying.hasKeyboardFocus (false); });
     EXPECT_TRUE (startPlaying.hasKeyboardFocus (false));
     EXPECT_FALSE (overlay.isFocusPending());
+
+    // A window that wants the focus for itself takes it when the system activates it (the
+    // standalone program's window does); a control beneath may get it from the host's glue. The
+    // card takes it back at the next tick.
+    editor.setWantsKeyboardFocus (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (editor.hasKeyboardFocus (false));
+    editor.setWantsKeyboardFocus (false);
+    pumpUntil ([&] { return startPlaying.hasKeyboardFocus (false); });
+    EXPECT_TRUE (startPlaying.hasKeyboardFocus (false));
+
+    rig.find ("standalone.keyboard.octaveUp").grabKeyboardFocus();
+    ASSERT_FALSE (startPlaying.hasKeyboardFocus (false));
+    rig.tick();
+    EXPECT_TRUE (startPlaying.hasKeyboardFocus (false));
 
     // Return on the focused button dismisses the overlay, and the window keeps working.
     rig.getEditor().getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
