@@ -357,7 +357,9 @@ TEST (WrenfieldStandaloneKeyboardPanelTest, AHeldKeyIsDrawnUnderTheWarmOverlay)
 }
 
 // The program's audio path: the player's collector as the panel's listener, driven the way the
-// device manager drives the player (see StandalonePlayerTest).
+// device manager drives the player (see StandalonePlayerTest). The collector places notes by the
+// wall clock and drops those older than 32 blocks at the next callback; large blocks keep a slow
+// moment of the test (a sanitizer build, a busy machine) from dropping one.
 class StandInDevice : public juce::AudioIODevice
 {
 public:
@@ -384,7 +386,7 @@ public:
     int getInputLatencyInSamples() override { return 0; }
 
     static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 256;
+    static constexpr int blockSize = 2048;
 };
 
 float renderPeak (juce::AudioProcessorPlayer& player, int blocks)
@@ -413,24 +415,25 @@ TEST (WrenfieldStandaloneKeyboardPanelTest, KeysClickedOnThePanelSoundThroughThe
     player.setProcessor (&rig.getProcessor());
     player.audioDeviceAboutToStart (&device);
 
-    EXPECT_EQ (renderPeak (player, 4), 0.0f);
+    EXPECT_EQ (renderPeak (player, 2), 0.0f);
 
     auto& keyboard = panelOf (rig).getKeyboard();
     keyboard.mouseDown (mouseEventAt (keyboard, pointOnKey (keyboard, 60), false));
-    const float heldPeak = renderPeak (player, 8);
+    const float heldPeak = renderPeak (player, 2);
     EXPECT_GT (heldPeak, 0.02f);
     EXPECT_LT (heldPeak, 1.0f);
 
-    EXPECT_GT (renderPeak (player, 200), 0.02f);
+    renderPeak (player, 20);
+    EXPECT_GT (renderPeak (player, 2), 0.02f); // still sounding while held
     keyboard.mouseUp (mouseEventAt (keyboard, pointOnKey (keyboard, 60), false));
-    renderPeak (player, 400);
+    renderPeak (player, 50);
     EXPECT_LT (renderPeak (player, 1), 1.0e-4f);
 
     // A key still held when the window closes is released in the player too.
     keyboard.mouseDown (mouseEventAt (keyboard, pointOnKey (keyboard, 64), false));
-    EXPECT_GT (renderPeak (player, 8), 0.02f);
+    EXPECT_GT (renderPeak (player, 2), 0.02f);
     rig.closeEditor();
-    renderPeak (player, 400);
+    renderPeak (player, 50);
     EXPECT_LT (renderPeak (player, 1), 1.0e-4f);
 
     player.audioDeviceStopped();

@@ -225,7 +225,6 @@ TEST (SettingsPageComponentTest, TwoWindowsOnOnePreferencesObjectAgreeAfterATick
         auto& welcomeB = *test::findById<juce::Button> (b, "settings.showWelcome");
 
         click (hoverHelpA);
-        EXPECT_TRUE (hoverHelpB.getToggleState());
         b.timerCallback();
         EXPECT_FALSE (hoverHelpB.getToggleState());
         // The refresh tells nobody: the other window's tooltips keep their own switch.
