@@ -120,7 +120,8 @@ bool isHighSurrogate (juce::juce_wchar c) noexcept { return c >= 0xd800 && c <= 
 bool isLowSurrogate (juce::juce_wchar c) noexcept { return c >= 0xdc00 && c <= 0xdfff; }
 
 // One character of a string as the parser takes it: a raw character, "\u" with four hex digits,
-// or a backslash with the character it escapes (a surrogate stays one even so).
+// or a backslash and the character after it, which the parser keeps unless it is an escape letter
+// (none of which is a surrogate).
 struct StringCharacter
 {
     juce::juce_wchar value;
