@@ -1,9 +1,11 @@
 #include "library/WrenfieldPresetManager.h"
 #include "tests/support/PresetLibraryFixture.h"
+#include "tests/support/UnicodeLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 namespace
@@ -357,6 +359,57 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, LoadsEntriesAfreshAndRefusesWh
     writeFile ("User/Warm.wrenfieldpreset", "{}");
     EXPECT_FALSE (manager->loadEntry (entry, data, error));
     EXPECT_EQ (error, "Preset format or schema version is not supported.");
+}
+
+// Saving writes a character beyond U+FFFF as a pair of escapes; other tools write it raw, in UTF-16
+// or mixed. The scan and a load must read each as the one character it is.
+TEST_F (WrenfieldPresetManagerFileOperationsTest, KeepsNamesBeyondTheBasicPlaneThroughSaveScanAndLoad)
+{
+    std::map<juce::String, test::LabelCase> expectedById;
+    for (const auto& c : test::unicodeLabelCases())
+    {
+        PresetCatalogEntry entry;
+        juce::String error;
+        ASSERT_EQ (save (c.name, c.author, false, error, entry), 0) << c.name << ": " << error;
+        expectedById[entry.id] = c;
+    }
+
+    const auto otherTool = [this] (const juce::String& nameJson)
+    {
+        return presetText ("Other Tool").replace ("\"Other Tool\"", nameJson);
+    };
+    writeFile ("User/mixed.wrenfieldpreset", otherTool (test::mixedEscapesJson()));
+    expectedById["user:user/mixed.wrenfieldpreset"] = { test::mixedEscapesName(), "Tester" };
+
+    // The framework decodes a UTF-16 file unit by unit, so a pair arrives as two halves.
+    const auto pluck = test::fromUtf8 ("Pluck \xf0\x9f\x8e\xb8");
+    const auto text = otherTool ("\"" + pluck + "\"");
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort ((short) 0xfeff);
+    for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+        utf16.writeShort ((short) *unit);
+    ASSERT_TRUE (userFile ("utf16.wrenfieldpreset").replaceWithData (utf16.getData(), utf16.getDataSize()));
+    expectedById["user:user/utf16.wrenfieldpreset"] = { pluck, "Tester" };
+
+    ASSERT_TRUE (manager->waitForScan (30000));
+    const auto catalog = scan();
+    EXPECT_EQ (catalog.skippedFileCount, 0);
+    ASSERT_EQ (catalog.entries.size(), expectedById.size()) << idsOf (catalog).joinIntoString ("\n");
+
+    for (const auto& entry : catalog.entries)
+    {
+        SCOPED_TRACE (entry.id);
+        const auto expected = expectedById.find (entry.id);
+        ASSERT_NE (expected, expectedById.end());
+        EXPECT_EQ (entry.name, expected->second.name);
+        EXPECT_EQ (entry.author, expected->second.author);
+
+        PresetFileData data;
+        juce::String error;
+        ASSERT_TRUE (manager->loadEntry (entry, data, error)) << error;
+        EXPECT_EQ (data.name, expected->second.name);
+        EXPECT_EQ (data.author, expected->second.author);
+    }
 }
 
 TEST_F (WrenfieldPresetManagerFileOperationsTest, OpensTheRootThroughTheRevealer)
