@@ -342,4 +342,41 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         EXPECT_TRUE (test::modalComponents().empty());
     }
 }
+
+// A host may delete the processor right after the editor, before the message loop runs again:
+// the cancelled boxes' callbacks then run with neither left.
+TEST_F (PresetDialogsTest, CancelledBoxesOutliveTheProcessorHarmlessly)
+{
+    for (const char* buttonId : { "preset.save", "preset.delete" })
+    {
+        SCOPED_TRACE (buttonId);
+        test::TemporaryHome home;
+        const auto root = home.getFolder().getChildFile ("Presets");
+        test::TemporaryHome::writeFile (home.getFolder().getChildFile ("prefs/GUI.properties"),
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<WrenfieldGuiPreferences "
+                                        "format=\"1\" hoverHelp=\"1\" welcomeEnabled=\"1\" welcomeSeen=\"1\"/>\r\n");
+        auto preferences = std::make_shared<wrenfield::gui::WrenfieldGuiPreferences> (
+            home.getFolder().getChildFile ("prefs/GUI.properties"));
+
+        auto processor = std::make_unique<WrenfieldAudioProcessor> (root, true);
+        juce::String error;
+        ASSERT_EQ (processor->saveUserPreset ("Warm", "Ann", false, false, error), 0) << error;
+        auto editor = std::make_unique<WrenfieldAudioProcessorEditor> (*processor, preferences, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        editor->toFront (true);
+        test::pumpMessages();
+
+        test::clickThroughPeer (*test::findComponentById (*editor, buttonId));
+        ASSERT_NE (test::frontAlert(), nullptr);
+        const auto saved = root.getChildFile ("User/Warm.wrenfieldpreset");
+        const auto text = saved.loadFileAsString();
+
+        editor.reset();
+        processor.reset();
+        test::pumpMessages (20);
+        EXPECT_TRUE (test::modalComponents().empty());
+        EXPECT_EQ (saved.loadFileAsString(), text);
+    }
+}
 } // namespace
