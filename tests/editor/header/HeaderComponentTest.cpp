@@ -145,7 +145,23 @@ TEST_F (HeaderComponentTest, BrandLetteringResolvesToAnInstalledBoldItalicFace)
         EXPECT_GT (font.getStringWidthFloat ("NookSynth"), 0.0f);
     }
 
+    // The plain and bold captions draw in an installed face of their own weight.
     auto& header = rig.getEditor().getHeader();
+    struct CaptionCase { juce::Label* label; bool bold; };
+    const CaptionCase captions[] = { { labelWithText (header, "Wrenfield v0.13.0"), false },
+                                     { labelWithText (header, "Preset"), true },
+                                     { labelWithText (header, "Amount"), true },
+                                     { &rig.find<juce::Label> ("preset.status"), false } };
+    for (const auto& c : captions)
+    {
+        ASSERT_NE (c.label, nullptr);
+        SCOPED_TRACE (c.label->getText());
+        const auto typeface = c.label->getFont().getTypefacePtr();
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_TRUE (installed.contains (typeface->getName())) << typeface->getName();
+        EXPECT_EQ (typeface->getStyle().containsIgnoreCase ("Bold"), c.bold) << typeface->getStyle();
+    }
+
     const auto snapshot = test::snapshotOf (rig.getEditor()).getClippedImage (header.getBounds());
     if (const auto* path = std::getenv ("WRENFIELD_SNAPSHOT_DIR"))
     {
