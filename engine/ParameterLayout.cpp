@@ -1,6 +1,7 @@
 #include "engine/ParameterLayout.h"
 
 #include "engine/ParameterText.h"
+#include "engine/SwitchParameter.h"
 
 #include <cmath>
 
@@ -223,7 +224,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                     intAttributes (spec.id, (int) spec.minimum, (int) spec.maximum)));
                 break;
             case ParameterKind::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (parameterId, spec.name, spec.defaultValue >= 0.5f));
+                layout.add (std::make_unique<SwitchParameter> (parameterId, spec.name, spec.defaultValue >= 0.5f));
                 break;
             case ParameterKind::choice:
                 layout.add (std::make_unique<juce::AudioParameterChoice> (

@@ -112,9 +112,50 @@ juce::String withoutLeadingZeros (CharPointer begin, CharPointer end)
         ++begin;
     return { begin, end };
 }
+
+// The parser fails on the first of these four characters, as on any other broken escape.
+const char* const refusedEscape = "\\uxxxx";
+
+bool isHighSurrogate (juce::juce_wchar c) noexcept { return c >= 0xd800 && c <= 0xdbff; }
+bool isLowSurrogate (juce::juce_wchar c) noexcept { return c >= 0xdc00 && c <= 0xdfff; }
+
+// One character of a string as the parser takes it: a raw character, "\u" with four hex digits,
+// or a backslash and the character after it, which the parser keeps unless it is an escape letter
+// (none of which is a surrogate).
+struct StringCharacter
+{
+    juce::juce_wchar value;
+    CharPointer end;
+};
+
+StringCharacter readStringCharacter (CharPointer p) noexcept
+{
+    if (p.isEmpty())
+        return { 0, p };
+
+    if (*p != '\\')
+        return { *p, p + 1 };
+
+    const auto escaped = p + 1;
+    if (escaped.isEmpty())
+        return { 0, escaped };
+    if (*escaped != 'u')
+        return { *escaped, escaped + 1 };
+
+    juce::juce_wchar value = 0;
+    auto digit = escaped + 1;
+    for (int i = 0; i < 4; ++i, ++digit)
+    {
+        const auto digitValue = juce::CharacterFunctions::getHexDigitValue (*digit);
+        if (digitValue < 0)
+            return { 'u', escaped + 1 };   // a broken escape: the parser refuses it by itself
+        value = (value << 4) + (juce::juce_wchar) digitValue;
+    }
+    return { value, digit };
+}
 } // namespace
 
-juce::String withSafeJsonNumbers (const juce::String& text)
+juce::String withParserSafeJson (const juce::String& text)
 {
     juce::String result;
     auto copiedUpTo = text.getCharPointer();
@@ -133,10 +174,27 @@ juce::String withSafeJsonNumbers (const juce::String& text)
 
         if (c == '"' || c == '\'')
         {
-            // Strings as the parser reads them: a backslash takes the next character with it.
-            for (++p; ! p.isEmpty() && *p != c; ++p)
-                if (*p == '\\' && (++p).isEmpty())
-                    break;
+            // The parser would take each half of a surrogate pair for a character of its own.
+            for (++p; ! p.isEmpty() && *p != c;)
+            {
+                const auto character = readStringCharacter (p);
+                if (isHighSurrogate (character.value))
+                {
+                    const auto next = readStringCharacter (character.end);
+                    if (isLowSurrogate (next.value))
+                    {
+                        const auto combined =
+                            (juce::juce_wchar) (0x10000 + ((character.value - 0xd800) << 10) + (next.value - 0xdc00));
+                        replace (p, next.end, juce::String::charToString (combined));
+                        p = next.end;
+                        continue;
+                    }
+                }
+
+                if (isHighSurrogate (character.value) || isLowSurrogate (character.value))
+                    replace (p, character.end, refusedEscape);
+                p = character.end;
+            }
             if (! p.isEmpty())
                 ++p;
             continue;
@@ -216,7 +274,7 @@ bool parseJsonObject (const juce::String& text, juce::var& result)
         return false;
 
     juce::var parsed;
-    if (juce::JSON::parse (withSafeJsonNumbers (text), parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (juce::JSON::parse (withParserSafeJson (text), parsed).failed() || parsed.getDynamicObject() == nullptr)
         return false;
 
     result = std::move (parsed);

@@ -28,13 +28,19 @@ bool exceedsJsonNestingDepth (const juce::String& text, int maxDepth);
 
 // The framework's JSON parser gathers the digits of a number in fixed-size integers, which a
 // hostile number overflows (an integer part of 19 digits or more, an exponent of 10 digits), and it
-// takes whatever follows a minus sign as a digit, even the end of the text. This returns the text
-// with such numbers written the way it reads them safely, outside strings: the same value with one
-// digit before the point, an exponent of more than 8 digits clamped (still infinite or zero), and
-// a minus sign that no digit follows made a syntax error. Other texts come back unchanged. Any thread.
-juce::String withSafeJsonNumbers (const juce::String& text);
+// takes whatever follows a minus sign as a digit, even the end of the text. It also reads each
+// half of a surrogate pair (the writer's escape for a character beyond U+FFFF) as a character of
+// its own. This returns the text the way the parser reads it safely and as JSON means it:
+// - outside strings, such numbers become the same value with one digit before the point, an
+//   exponent of more than 8 digits is clamped (still infinite or zero), and a minus sign that no
+//   digit follows is made a syntax error;
+// - inside strings, a high surrogate directly followed by a low one becomes the one character they
+//   encode, and a surrogate without its partner becomes an escape the parser refuses; either half
+//   may be an escape or a raw character, as the framework decodes a UTF-16 file into halves.
+// Other texts come back unchanged. Any thread.
+juce::String withParserSafeJson (const juce::String& text);
 
-// juce::JSON::parse behind the nesting guard and withSafeJsonNumbers; false for an error, a guard
+// juce::JSON::parse behind the nesting guard and withParserSafeJson; false for an error, a guard
 // refusal or a top level that is not an object. Any thread.
 bool parseJsonObject (const juce::String& text, juce::var& result);
 

@@ -199,4 +199,18 @@ TEST_F (ParameterLayoutTest, ValuesSetThroughTheFrameworkSnapToTheirStep)
         EXPECT_NEAR (test::getPlain (*processor, c.id), c.expected, std::abs (c.expected) * 1e-5f + 1e-7f);
     }
 }
+
+TEST_F (ParameterLayoutTest, AnInBetweenHostWriteToASwitchReportsTheSwitchPosition)
+{
+    struct WriteCase { float written; float reported; };
+    const WriteCase cases[] = { { 0.7f, 1.0f }, { 0.5f, 1.0f }, { 0.49f, 0.0f }, { 0.3f, 0.0f }, { 1.0f, 1.0f } };
+    for (const char* id : { "filterEnabled", "chorusBypass", "delaySync" })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (id) + " " + juce::String (c.written));
+            parameter (id).setValueNotifyingHost (c.written);
+            EXPECT_EQ (parameter (id).getValue(), c.reported);
+            EXPECT_EQ (state.getRawParameterValue (id)->load(), c.reported);
+        }
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "library/PresetCodec.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/UnicodeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +207,10 @@ TEST_F (PresetCodecTest, ReadsNumbersThatWouldOverflowTheFrameworksParser)
     }
 }
 
-TEST_F (PresetCodecTest, RewritesOnlyTheNumbersTheFrameworksParserCannotRead)
+TEST_F (PresetCodecTest, RewritesOnlyWhatTheFrameworksParserCannotRead)
 {
+    const auto rawHalf = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+
     struct RewriteCase { juce::String text; juce::String expected; };
     const RewriteCase cases[] = {
         { "[12345678901234567890]", "[1.2345678901234567890e19]" },
@@ -220,12 +223,93 @@ TEST_F (PresetCodecTest, RewritesOnlyTheNumbersTheFrameworksParserCannotRead)
           "[123456789012345678, 1e-000000000012, 00000000000000000000001]" },
         { R"(["12345678901234567890", '1e1234567890', "\"12345678901234567890"])",
           R"(["12345678901234567890", '1e1234567890', "\"12345678901234567890"])" },
+        { R"(["\ud83c\udfb8", '\uD834\uDD1E', "\\ud83c\\udfb8"])",
+          test::fromUtf8 ("[\"\xf0\x9f\x8e\xb8\", '\xf0\x9d\x84\x9e', \"\\\\ud83c\\\\udfb8\"]") },
+        { "[\"" + rawHalf (0xd83c) + rawHalf (0xdfb8) + "\", \"\\" + rawHalf (0xd83c) + "\\udfb8\"]",
+          test::fromUtf8 ("[\"\xf0\x9f\x8e\xb8\", \"\xf0\x9f\x8e\xb8\"]") },
+        { R"(["\ud83c", "\udfb8", "\ud83c\u0041", "x\udfb8\ud83cx"])",
+          R"(["\uxxxx", "\uxxxx", "\uxxxx\u0041", "x\uxxxx\uxxxxx"])" },
+        { "[\"" + rawHalf (0xdfb8) + "\"]", R"(["\uxxxx"])" },
+        { R"([\ud83c\udfb8, "\ud83", 1])", R"([\ud83c\udfb8, "\ud83", 1])" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (withSafeJsonNumbers (c.text), c.expected);
+        EXPECT_EQ (withParserSafeJson (c.text), c.expected);
+    }
+}
+
+TEST_F (PresetCodecTest, KeepsNamesAndAuthorsBeyondTheBasicPlaneThroughWriteAndRead)
+{
+    for (const auto& c : test::unicodeLabelCases())
+    {
+        SCOPED_TRACE (c.name);
+        for (const bool multiLine : { false, true })
+        {
+            juce::String json, error;
+            const PresetFileData written { c.name, c.author, "0.13.0", c.name, defaults };
+            ASSERT_TRUE (writePresetJson (state, written, json, error, multiLine)) << error;
+
+            PresetFileData read;
+            ASSERT_TRUE (parse (json, read, error)) << error;
+            EXPECT_EQ (read.name, c.name);
+            EXPECT_EQ (read.author, c.author);
+            EXPECT_EQ (read.description, c.name);
+        }
+    }
+}
+
+// Files from other tools: raw UTF-8, pairs of escapes in either letter case, both in one string,
+// and the halves a UTF-16 file decodes into.
+TEST_F (PresetCodecTest, ReadsCharactersBeyondTheBasicPlaneHoweverTheyAreWritten)
+{
+    const auto guitar = test::fromUtf8 ("\xf0\x9f\x8e\xb8");
+    const auto rawHalves = juce::String::charToString (0xd83c) + juce::String::charToString (0xdfb8);
+
+    struct ReadCase { juce::String nameJson; juce::String expected; };
+    const ReadCase cases[] = {
+        { "\"Pluck " + guitar + "\"", "Pluck " + guitar },
+        { R"("Pluck \ud83c\udfb8")", "Pluck " + guitar },
+        { R"("\uD834\uDD1E Clef")", test::fromUtf8 ("\xf0\x9d\x84\x9e Clef") },
+        { test::mixedEscapesJson(), test::mixedEscapesName() },
+        { "\"" + repeated ("x", 79) + R"(\ud83c\udfb8")", repeated ("x", 79) + guitar },
+        { "\"Pluck " + rawHalves + "\"", "Pluck " + guitar },
+        { R"("Pluck \\ud83c\\udfb8")", R"(Pluck \ud83c\udfb8)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.nameJson);
+        PresetFileData data;
+        juce::String error;
+        ASSERT_TRUE (parse (presetJsonWith ("name", c.nameJson), data, error)) << error;
+        EXPECT_EQ (data.name, c.expected);
+    }
+}
+
+// A surrogate without its partner encodes no character: the file is broken, wherever it stands.
+TEST_F (PresetCodecTest, RefusesASurrogateWithoutItsPartner)
+{
+    const juce::String cases[] = {
+        presetJsonWith ("name", R"("Pluck \ud83c")"),
+        presetJsonWith ("name", R"("\udfb8 Pluck")"),
+        presetJsonWith ("name", R"("Pluck \ud83c\u0041")"),
+        presetJsonWith ("name", R"("Pluck \ud83c \udfb8")"),
+        presetJsonWith ("name", R"("Pluck \udfb8\ud83c")"),
+        presetJsonWith ("name", "\"Pluck " + juce::String::charToString (0xd83c) + "\""),
+        presetJsonWith ("author", R"("\uDBFF")"),
+        presetJson ({}, R"(, "metadata": {"description": "\udc00"})"),
+        presetJson (R"("\ud800x": 1)"),
+    };
+
+    for (const auto& json : cases)
+    {
+        SCOPED_TRACE (json.substring (0, 200));
+        PresetFileData data;
+        juce::String error;
+        EXPECT_FALSE (parse (json, data, error));
+        EXPECT_EQ (error, "Preset JSON is invalid.");
     }
 }
 

@@ -1,9 +1,11 @@
 #include "library/WrenfieldPresetManager.h"
 #include "tests/support/PresetLibraryFixture.h"
+#include "tests/support/UnicodeLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 namespace
@@ -139,6 +141,46 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, AnExistingTargetIsOnlyReplaced
     EXPECT_EQ (readBack (nested).name, "Warm Renamed");
     EXPECT_EQ (entry.id, "user:user/bass/warm.wrenfieldpreset");
     EXPECT_FALSE (userFile ("Warm Renamed.wrenfieldpreset").exists());
+}
+
+// The catalogue id ignores case, so a second file that differs only in case would be skipped by
+// the scan while the first stayed listed: the file already there is the one a save replaces.
+TEST_F (WrenfieldPresetManagerFileOperationsTest, ANameDifferingOnlyInCaseTargetsTheExistingFile)
+{
+    juce::String error;
+    ASSERT_EQ (save ("Warm", false, error), 0);
+    const auto warm = userFile ("Warm.wrenfieldpreset");
+    const auto original = warm.loadFileAsString();
+
+    test::setPlain (*processor, "filterCutoff", 3000.0f);
+    error = "untouched";
+    EXPECT_EQ (save ("warm", false, error), 1);
+    EXPECT_EQ (error, "untouched");
+    EXPECT_EQ (warm.loadFileAsString(), original);
+
+    PresetCatalogEntry entry;
+    ASSERT_EQ (save ("warm", "Ann", true, error, entry), 0);
+    EXPECT_EQ (root.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*"),
+               juce::Array<juce::File> { warm });
+    EXPECT_EQ (readBack (warm).name, "warm");
+    EXPECT_NEAR (readBack (warm).values[toIndex (ParameterIndex::filterCutoff)], 3000.0f, 0.05f);
+    EXPECT_EQ (entry.file, warm);
+    EXPECT_EQ (entry.id, "user:user/warm.wrenfieldpreset");
+
+    const auto catalog = scan();
+    EXPECT_EQ (idsOf (catalog), juce::StringArray (entry.id));
+    EXPECT_EQ (catalog.skippedFileCount, 0);
+
+    // Two files left by an older version: the save goes to the one the scan keeps.
+    const auto second = writePreset ("User/WARM.wrenfieldpreset", "WARM");
+    const auto kept = scan();
+    ASSERT_EQ (kept.entries.size(), 1u);
+    const auto keptFile = kept.entries[0].file;
+    const auto otherText = (keptFile == warm ? second : warm).loadFileAsString();
+    ASSERT_EQ (save ("wArM", {}, true, error, entry), 0);
+    EXPECT_EQ (entry.file, keptFile);
+    EXPECT_EQ (readBack (keptFile).name, "wArM");
+    EXPECT_EQ ((keptFile == warm ? second : warm).loadFileAsString(), otherText);
 }
 
 TEST_F (WrenfieldPresetManagerFileOperationsTest, RefusesUnusableNamesAndTargets)
@@ -319,6 +361,57 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, LoadsEntriesAfreshAndRefusesWh
     EXPECT_EQ (error, "Preset format or schema version is not supported.");
 }
 
+// Saving writes a character beyond U+FFFF as a pair of escapes; other tools write it raw, in UTF-16
+// or mixed. The scan and a load must read each as the one character it is.
+TEST_F (WrenfieldPresetManagerFileOperationsTest, KeepsNamesBeyondTheBasicPlaneThroughSaveScanAndLoad)
+{
+    std::map<juce::String, test::LabelCase> expectedById;
+    for (const auto& c : test::unicodeLabelCases())
+    {
+        PresetCatalogEntry entry;
+        juce::String error;
+        ASSERT_EQ (save (c.name, c.author, false, error, entry), 0) << c.name << ": " << error;
+        expectedById[entry.id] = c;
+    }
+
+    const auto otherTool = [this] (const juce::String& nameJson)
+    {
+        return presetText ("Other Tool").replace ("\"Other Tool\"", nameJson);
+    };
+    writeFile ("User/mixed.wrenfieldpreset", otherTool (test::mixedEscapesJson()));
+    expectedById["user:user/mixed.wrenfieldpreset"] = { test::mixedEscapesName(), "Tester" };
+
+    // The framework decodes a UTF-16 file unit by unit, so a pair arrives as two halves.
+    const auto pluck = test::fromUtf8 ("Pluck \xf0\x9f\x8e\xb8");
+    const auto text = otherTool ("\"" + pluck + "\"");
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort ((short) 0xfeff);
+    for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+        utf16.writeShort ((short) *unit);
+    ASSERT_TRUE (userFile ("utf16.wrenfieldpreset").replaceWithData (utf16.getData(), utf16.getDataSize()));
+    expectedById["user:user/utf16.wrenfieldpreset"] = { pluck, "Tester" };
+
+    ASSERT_TRUE (manager->waitForScan (30000));
+    const auto catalog = scan();
+    EXPECT_EQ (catalog.skippedFileCount, 0);
+    ASSERT_EQ (catalog.entries.size(), expectedById.size()) << idsOf (catalog).joinIntoString ("\n");
+
+    for (const auto& entry : catalog.entries)
+    {
+        SCOPED_TRACE (entry.id);
+        const auto expected = expectedById.find (entry.id);
+        ASSERT_NE (expected, expectedById.end());
+        EXPECT_EQ (entry.name, expected->second.name);
+        EXPECT_EQ (entry.author, expected->second.author);
+
+        PresetFileData data;
+        juce::String error;
+        ASSERT_TRUE (manager->loadEntry (entry, data, error)) << error;
+        EXPECT_EQ (data.name, expected->second.name);
+        EXPECT_EQ (data.author, expected->second.author);
+    }
+}
+
 TEST_F (WrenfieldPresetManagerFileOperationsTest, OpensTheRootThroughTheRevealer)
 {
     juce::Array<juce::File> revealed;
@@ -334,7 +427,9 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, OpensTheRootThroughTheRevealer
     EXPECT_TRUE (root.getChildFile ("User").isDirectory());
 
     manager->setFolderRevealer ([] (const juce::File&) { return false; });
+    error.clear();
     EXPECT_FALSE (manager->openPresetFolder (error));
+    EXPECT_EQ (error, "The preset folder could not be opened.");
 
     root.deleteRecursively();
     test::TemporaryHome::writeFile (root, "in the way");

@@ -1,9 +1,11 @@
 #include "library/WrenfieldPresetManager.h"
 #include "tests/support/PresetLibraryFixture.h"
+#include "tests/support/UnicodeLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <sys/stat.h>
 
 namespace
@@ -131,6 +133,51 @@ TEST_F (WrenfieldPresetManagerTest, ScansUserPacksAndImportedFilesIntoOneOrdered
     // The second B and a in "user", the bad and the big file, and the three links.
     EXPECT_EQ (catalog.skippedFileCount, 7);
     EXPECT_EQ (catalog.generation, 1);
+}
+
+// Nothing here writes pack.json: it comes as its author's tool wrote it, escaped in pairs as the
+// framework's writer does, raw or mixed.
+TEST_F (WrenfieldPresetManagerTest, KeepsPackNamesBeyondTheBasicPlane)
+{
+    const auto escapedPackJson = [] (const juce::String& packName)
+    {
+        juce::DynamicObject::Ptr object (new juce::DynamicObject());
+        object->setProperty ("format", "BriarnookPack");
+        object->setProperty ("schemaVersion", 1);
+        object->setProperty ("packName", packName);
+        return juce::JSON::toString (object.get(), false);
+    };
+
+    std::map<juce::String, juce::String> expectedByFolder;
+    const auto addPack = [&] (const juce::String& folder, const juce::String& packJson, const juce::String& name)
+    {
+        writeFile (folder + "/pack.json", packJson);
+        writePreset (folder + "/p.wrenfieldpreset", "P");
+        expectedByFolder[folder] = name;
+    };
+
+    int row = 0;
+    for (const auto& c : test::unicodeLabelCases())
+    {
+        addPack ("Escaped " + juce::String (row), escapedPackJson (c.name), c.name);
+        addPack ("Raw " + juce::String (row),
+                 R"({"format": "BriarnookPack", "schemaVersion": 1, "packName": ")" + c.name + "\"}", c.name);
+        ++row;
+    }
+    addPack ("Mixed",
+             R"({"format": "BriarnookPack", "schemaVersion": 1, "packName": )" + test::mixedEscapesJson() + "}",
+             test::mixedEscapesName());
+    addPack ("Lone Half", R"({"format": "BriarnookPack", "schemaVersion": 1, "packName": "Pluck \ud83c"})",
+             "Lone Half");
+
+    const auto catalog = scan();
+    ASSERT_EQ (catalog.entries.size(), expectedByFolder.size()) << idsOf (catalog).joinIntoString ("\n");
+    for (const auto& entry : catalog.entries)
+    {
+        const auto folder = entry.relativePath.upToFirstOccurrenceOf ("/", false, false);
+        SCOPED_TRACE (folder);
+        EXPECT_EQ (entry.category, expectedByFolder[folder]);
+    }
 }
 
 TEST_F (WrenfieldPresetManagerTest, HostileFilesNeitherHangNorCrashTheScan)
