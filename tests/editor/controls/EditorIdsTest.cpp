@@ -12,38 +12,25 @@ using wrenfield::gui::EditorArea;
 
 namespace
 {
-void collectIds (juce::Component& root, std::multimap<std::string, juce::Component*>& found)
+void collectIds (juce::Component& root, std::multimap<std::string, juce::Component*>& ids,
+                 std::multimap<std::string, juce::Component*>& names)
 {
     if (root.getComponentID().isNotEmpty())
-        found.emplace (root.getComponentID().toStdString(), &root);
+        ids.emplace (root.getComponentID().toStdString(), &root);
+    if (root.getName().isNotEmpty())
+        names.emplace (root.getName().toStdString(), &root);
     for (auto* child : root.getChildren())
-        collectIds (*child, found);
+        collectIds (*child, ids, names);
 }
 
-// The id that shows an area's components have been built.
-const char* rootIdOf (EditorArea area)
-{
-    switch (area)
-    {
-        case EditorArea::header: return "wrenfield.header";
-        case EditorArea::pageTabs: return "wrenfield.tabs";
-        case EditorArea::oscillatorRow: return "wrenfield.oscillatorRow";
-        case EditorArea::mainPage: return "page.main.content";
-        case EditorArea::modulationPage: return "page.modulation.content";
-        case EditorArea::effectsPage: return "page.effects.content";
-        case EditorArea::settingsPage: return "page.settings.content";
-        case EditorArea::welcomeOverlay: return "welcome.overlay";
-        case EditorArea::footer: return "wrenfield.footer";
-        case EditorArea::keyboardPanel: return "standalone.keyboard.panel";
-    }
-    return "";
-}
 } // namespace
 
 TEST (EditorIdsTest, TheTablesNameEachIdOnceAndKeepTheAreasOrdersApart)
 {
     std::set<std::string> ids;
     for (const auto& entry : wrenfield::gui::componentIds)
+        EXPECT_TRUE (ids.insert (entry.id).second) << entry.id;
+    for (const auto& entry : wrenfield::gui::componentNames)
         EXPECT_TRUE (ids.insert (entry.id).second) << entry.id;
 
     std::set<int> orders;
@@ -64,7 +51,7 @@ TEST (EditorIdsTest, TheTablesNameEachIdOnceAndKeepTheAreasOrdersApart)
     EXPECT_EQ (wrenfield::gui::focusOrderOf ("no.such.id"), 0);
 }
 
-// Each built area of the window carries every id of the tables exactly once, with its focus order.
+// The window carries every id of the tables exactly once, with its focus order.
 TEST (EditorIdsTest, TheWindowCarriesEachIdOnceWithItsFocusOrder)
 {
     for (const bool standalone : { false, true })
@@ -73,19 +60,14 @@ TEST (EditorIdsTest, TheWindowCarriesEachIdOnceWithItsFocusOrder)
         test::EditorRig::Options options;
         options.standalone = standalone;
         test::EditorRig rig (options);
-        std::multimap<std::string, juce::Component*> found;
-        collectIds (rig.getEditor(), found);
+        std::multimap<std::string, juce::Component*> found, names;
+        collectIds (rig.getEditor(), found, names);
 
-        const auto isBuilt = [&] (EditorArea area)
-        {
-            if (area == EditorArea::keyboardPanel && ! standalone)
-                return false;
-            return found.count (rootIdOf (area)) > 0;
-        };
-        EXPECT_TRUE (isBuilt (EditorArea::oscillatorRow));
+        // The keyboard panel and its ids exist only in the standalone program.
+        const auto isBuilt = [standalone] (EditorArea area) { return area != EditorArea::keyboardPanel || standalone; };
         if (! standalone)
         {
-            EXPECT_EQ (found.count (rootIdOf (EditorArea::keyboardPanel)), 0u);
+            EXPECT_EQ (found.count ("standalone.keyboard.panel"), 0u);
         }
 
         for (const auto& entry : wrenfield::gui::componentIds)
@@ -93,6 +75,14 @@ TEST (EditorIdsTest, TheWindowCarriesEachIdOnceWithItsFocusOrder)
             if (isBuilt (entry.area))
             {
                 EXPECT_EQ (found.count (entry.id), 1u) << entry.id;
+            }
+        }
+
+        for (const auto& entry : wrenfield::gui::componentNames)
+        {
+            if (isBuilt (entry.area))
+            {
+                EXPECT_EQ (names.count (entry.id), 1u) << entry.id;
             }
         }
 
