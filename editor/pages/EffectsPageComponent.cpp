@@ -1,6 +1,7 @@
 #include "editor/pages/EffectsPageComponent.h"
 
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
@@ -12,7 +13,6 @@ namespace
 {
 constexpr auto rack = RandomizationModule::effectsRack;
 constexpr float dimmedAlpha = 0.45f;
-constexpr int firstFocusOrder = 70;
 
 constexpr int rackHeaderHeight = 40;
 constexpr int panelGap = 5;
@@ -103,8 +103,8 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
         { &delayPosition.comboBox, "fx.position.delay" },
         { &reverbPosition.comboBox, "fx.position.reverb" },
     };
-    for (size_t i = 0; i < std::size (widgets); ++i)
-        configureParameterComponent (*widgets[i].first, widgets[i].second, firstFocusOrder + (int) i);
+    for (auto& [widget, id] : widgets)
+        configureParameterComponent (*widget, id, focusOrderOf (id));
 
     // Every widget above but the Position boxes is bound to the parameter of its id.
     for (auto& [widget, id] : widgets)

@@ -2,14 +2,13 @@
 
 #include "editor/WrenfieldLookAndFeel.h"
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
 namespace wrenfield::gui
 {
 namespace
 {
-constexpr int firstKnobFocusOrder = 20;
-constexpr int firstSwitchFocusOrder = 50;
 constexpr int cutoffDiameter = 112;
 constexpr float dimmedAlpha = 0.45f;
 
@@ -74,7 +73,7 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     static_assert (std::size (knobIds) == std::tuple_size_v<decltype (sliderAttachments)>);
     for (size_t i = 0; i < sliderAttachments.size(); ++i)
     {
-        configureParameterComponent (knobs[i]->slider, knobIds[i], firstKnobFocusOrder + (int) i);
+        configureParameterComponent (knobs[i]->slider, knobIds[i], focusOrderOf (knobIds[i]));
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             state, knobIds[i], knobs[i]->slider);
     }
@@ -83,7 +82,7 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     static_assert (std::size (switchIds) == std::tuple_size_v<decltype (buttonAttachments)>);
     for (size_t i = 0; i < buttonAttachments.size(); ++i)
     {
-        configureParameterComponent (switches[i]->button, switchIds[i], firstSwitchFocusOrder + (int) i);
+        configureParameterComponent (switches[i]->button, switchIds[i], focusOrderOf (switchIds[i]));
         buttonAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             state, switchIds[i], switches[i]->button);
     }

@@ -1,6 +1,7 @@
 #include "editor/pages/ModulationPageComponent.h"
 
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
@@ -39,14 +40,14 @@ ModulationPageComponent::ModulationPageComponent (WrenfieldAudioProcessor& proce
     waveform.comboBox.addItemList (getChoiceTexts (ParameterIndex::lfoWaveform), 1);
     restart.comboBox.addItemList (getChoiceTexts (ParameterIndex::lfoRestartMode), 1);
 
-    configureParameterComponent (freeRate.slider, "lfoRate", 60);
-    configureParameterComponent (sync.button, "lfoSync", 61);
-    configureParameterComponent (syncDivision.comboBox, "lfoSyncDivision", 62);
-    configureParameterComponent (waveform.comboBox, "lfoWaveform", 63);
-    configureParameterComponent (restart.comboBox, "lfoRestartMode", 64);
-    configureParameterComponent (filterAmount.slider, "lfoFilterAmount", 65);
-    configureParameterComponent (pitchAmount.slider, "lfoPitchAmount", 66);
-    configureParameterComponent (spreadAmount.slider, "lfoSpreadAmount", 67);
+    const std::pair<juce::Component*, const char*> widgets[] = {
+        { &freeRate.slider, "lfoRate" },           { &sync.button, "lfoSync" },
+        { &syncDivision.comboBox, "lfoSyncDivision" }, { &waveform.comboBox, "lfoWaveform" },
+        { &restart.comboBox, "lfoRestartMode" },   { &filterAmount.slider, "lfoFilterAmount" },
+        { &pitchAmount.slider, "lfoPitchAmount" }, { &spreadAmount.slider, "lfoSpreadAmount" },
+    };
+    for (auto& [widget, id] : widgets)
+        configureParameterComponent (*widget, id, focusOrderOf (id));
 
     syncAttachment = std::make_unique<ButtonAttachment> (state, "lfoSync", sync.button);
     rateAttachment = std::make_unique<SliderAttachment> (state, "lfoRate", freeRate.slider);

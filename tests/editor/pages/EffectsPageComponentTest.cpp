@@ -132,7 +132,7 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         for (auto* id : ids)
         {
             SCOPED_TRACE (id);
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), bypassed ? 0.45f : 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), bypassed ? 0.45f : 1.0f, test::alphaTolerance);
             EXPECT_TRUE (rig.find (id).isEnabled());
         }
     };
@@ -159,14 +159,14 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         expectUnit ({ "reverbMix", "reverbSize", "reverbPreDelay", "reverbDamping" }, bypassed);
 
         EXPECT_EQ (rig.find ("delayTime").isEnabled(), row.timeEnabled);
-        EXPECT_FLOAT_EQ (controlOf (rig, "delayTime").getAlpha(), row.timeEnabled ? 1.0f : 0.45f);
+        EXPECT_NEAR (controlOf (rig, "delayTime").getAlpha(), row.timeEnabled ? 1.0f : 0.45f, test::alphaTolerance);
         EXPECT_EQ (rig.find ("delaySyncDivision").isEnabled(), row.divisionEnabled);
-        EXPECT_FLOAT_EQ (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f);
+        EXPECT_NEAR (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f, test::alphaTolerance);
 
         // Switches and Position boxes are never dimmed.
         for (auto* id : { "chorusBypass", "delayBypass", "reverbBypass", "fx.position.chorus", "fx.position.delay",
                           "fx.position.reverb" })
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), 1.0f, test::alphaTolerance);
     }
 }
 
@@ -184,7 +184,7 @@ TEST (EffectsPageComponentTest, TheRackLockGreysOutRandomWhichThenLeavesEveryRac
     EXPECT_TRUE (lock.getToggleState());
     EXPECT_TRUE (rig.getProcessor().getRandomizer().isLocked (wrenfield::RandomizationModule::effectsRack));
     EXPECT_FALSE (random.isEnabled());
-    EXPECT_FLOAT_EQ (random.getAlpha(), 0.45f);
+    EXPECT_NEAR (random.getAlpha(), 0.45f, test::alphaTolerance);
 
     const auto before = rackValues (state);
     for (int click = 0; click < 3; ++click)
@@ -196,7 +196,7 @@ TEST (EffectsPageComponentTest, TheRackLockGreysOutRandomWhichThenLeavesEveryRac
     mouse.click (lock);
     EXPECT_FALSE (lock.getToggleState());
     EXPECT_TRUE (random.isEnabled());
-    EXPECT_FLOAT_EQ (random.getAlpha(), 1.0f);
+    EXPECT_NEAR (random.getAlpha(), 1.0f, test::alphaTolerance);
     mouse.click (random);
     EXPECT_NE (rackValues (state), before);
 }

@@ -92,7 +92,7 @@ TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingT
         {
             for (auto* component : group)
             {
-                EXPECT_FLOAT_EQ (component->getAlpha(), on ? 1.0f : 0.45f);
+                EXPECT_NEAR (component->getAlpha(), on ? 1.0f : 0.45f, test::alphaTolerance);
                 EXPECT_TRUE (component->isEnabled());
             }
         };

@@ -52,14 +52,14 @@ TEST (ModulationPageComponentTest, SyncSwapsFreeRateAndDivisionAtTheNextRefresh)
         SCOPED_TRACE (row.sync);
         test::setPlainValue (state, "lfoSync", row.sync);
         rig.tick();
-        EXPECT_FLOAT_EQ (rate.getAlpha(), row.rateAlpha);
+        EXPECT_NEAR (rate.getAlpha(), row.rateAlpha, test::alphaTolerance);
         EXPECT_EQ (rig.find ("lfoRate").isEnabled(), row.rateEnabled);
-        EXPECT_FLOAT_EQ (division.getAlpha(), row.divisionAlpha);
+        EXPECT_NEAR (division.getAlpha(), row.divisionAlpha, test::alphaTolerance);
         EXPECT_EQ (rig.find ("lfoSyncDivision").isEnabled(), row.divisionEnabled);
         // Shape, restart and the amounts never change state.
         for (auto* id : { "lfoWaveform", "lfoRestartMode", "lfoFilterAmount", "lfoPitchAmount", "lfoSpreadAmount" })
         {
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), 1.0f, test::alphaTolerance);
             EXPECT_TRUE (rig.find (id).isEnabled());
         }
     }
@@ -77,8 +77,11 @@ TEST (ModulationPageComponentTest, ADragOnTheDisabledFreeRateLeavesTheRateAlone)
 
     test::Mouse mouse (rig.getEditor());
     auto& rate = rig.find<juce::Slider> ("lfoRate");
-    mouse.drag (rate, { 0.0f, -60.0f });
-    rate.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    mouse.drag (rate, { 0.0f, -100.0f });
+    // Nor can the keyboard reach it.
+    rate.grabKeyboardFocus();
+    EXPECT_FALSE (rate.hasKeyboardFocus (true));
+    rig.getEditor().getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
 
     EXPECT_EQ (test::plainValueOf (state, "lfoRate"), before);
     EXPECT_EQ (gestures.begins(), 0);

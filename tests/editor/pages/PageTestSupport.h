@@ -14,6 +14,9 @@
 
 namespace test
 {
+// A component keeps its alpha in 8 bits: 0.45 reads back as 115 / 255.
+constexpr float alphaTolerance = 0.5f / 255.0f;
+
 // A rig whose editor is a real window, for input through its peer.
 inline EditorRig::Options onDesktop()
 {
@@ -250,7 +253,7 @@ inline void checkBindings (EditorRig& rig, const std::vector<BindingCase>& cases
         if (auto* slider = dynamic_cast<juce::Slider*> (&widget))
         {
             EXPECT_NEAR (slider->getValue(), plain, 1e-4 * juce::jmax (1.0f, std::abs (plain)));
-            mouse.drag (*slider, { 0.0f, target < 0.5f ? -40.0f : 40.0f });
+            mouse.drag (*slider, { 0.0f, target < 0.5f ? -100.0f : 100.0f });
         }
         else if (auto* button = dynamic_cast<juce::Button*> (&widget))
         {
