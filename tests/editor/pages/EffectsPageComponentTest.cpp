@@ -39,7 +39,7 @@ std::vector<float> rackValues (juce::AudioProcessorValueTreeState& state)
 
 TEST (EffectsPageComponentTest, TabVisitsTheTableOrderPassingOverTheDelayTimingThatDoesNotApply)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
 
@@ -62,7 +62,7 @@ TEST (EffectsPageComponentTest, TabVisitsTheTableOrderPassingOverTheDelayTimingT
         test::setPlainValue (state, "delayBypass", row.bypass);
         test::setPlainValue (state, "delaySync", row.sync);
         rig.tick();
-        EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getEffectsPage()), row.expected);
+        EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getEffectsPage()), row.expected);
     }
 }
 
@@ -103,7 +103,6 @@ TEST (EffectsPageComponentTest, ResetOrderIsOneGestureToTheFirstOrderWhateverThe
     test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
-    test::Mouse mouse (rig.getEditor());
 
     for (const float start : { 5.0f, 0.0f })
     {
@@ -112,7 +111,7 @@ TEST (EffectsPageComponentTest, ResetOrderIsOneGestureToTheFirstOrderWhateverThe
         rig.tick();
         test::GestureLog gestures (rig.getProcessor());
 
-        mouse.click (rig.find ("fx.resetOrder"));
+        test::click (rig.find ("fx.resetOrder"));
 
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 0.0f);
         EXPECT_EQ (shownPositions (rig), (std::vector<int> { 1, 2, 3 }));
@@ -175,12 +174,11 @@ TEST (EffectsPageComponentTest, TheRackLockGreysOutRandomWhichThenLeavesEveryRac
     test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
-    test::Mouse mouse (rig.getEditor());
     auto& lock = rig.find<juce::Button> ("lock.effectsRack");
     auto& random = rig.find<juce::Button> ("random.effectsRack");
     ASSERT_EQ (rackValues (state).size(), 18u);
 
-    mouse.click (lock);
+    test::click (lock);
     EXPECT_TRUE (lock.getToggleState());
     EXPECT_TRUE (rig.getProcessor().getRandomizer().isLocked (wrenfield::RandomizationModule::effectsRack));
     EXPECT_FALSE (random.isEnabled());
@@ -188,16 +186,16 @@ TEST (EffectsPageComponentTest, TheRackLockGreysOutRandomWhichThenLeavesEveryRac
 
     const auto before = rackValues (state);
     for (int click = 0; click < 3; ++click)
-        mouse.click (random);
+        test::click (random);
     rig.tick();
     EXPECT_EQ (rackValues (state), before);
     EXPECT_TRUE (lock.getToggleState());
 
-    mouse.click (lock);
+    test::click (lock);
     EXPECT_FALSE (lock.getToggleState());
     EXPECT_TRUE (random.isEnabled());
     EXPECT_NEAR (random.getAlpha(), 1.0f, test::alphaTolerance);
-    mouse.click (random);
+    test::click (random);
     EXPECT_NE (rackValues (state), before);
 }
 

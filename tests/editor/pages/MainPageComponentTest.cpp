@@ -38,7 +38,7 @@ wrenfield::gui::EnvelopeDisplayComponent& envelopeDisplayIn (juce::Component& pa
 
 TEST (MainPageComponentTest, TabVisitsTheKnobsInTableOrderThenTheThreeSwitches)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     rig.getEditor().setPage (Page::main);
 
     std::vector<int> expected;
@@ -46,7 +46,7 @@ TEST (MainPageComponentTest, TabVisitsTheKnobsInTableOrderThenTheThreeSwitches)
         expected.push_back (order);
     for (int order = 50; order <= 52; ++order)
         expected.push_back (order);
-    EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getMainPage()), expected);
+    EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getMainPage()), expected);
 }
 
 TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingThem)
@@ -227,6 +227,8 @@ TEST (MainPageComponentTest, ClosingTheWindowMidDragEndsTheKnobsGesture)
     rig.closeEditor();
     EXPECT_EQ (gestures.begins(), 1);
     EXPECT_EQ (gestures.ends(), 1);
+    // The button was never let go: later input must not start held.
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 TEST (MainPageComponentTest, ShowsALoadedSound)

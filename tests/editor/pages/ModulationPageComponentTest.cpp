@@ -14,7 +14,7 @@ juce::Component& controlOf (test::EditorRig& rig, const char* id)
 
 TEST (ModulationPageComponentTest, TabVisitsTheTableOrderSkippingWhicheverOfRateAndDivisionIsOff)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::modulation);
 
@@ -25,7 +25,7 @@ TEST (ModulationPageComponentTest, TabVisitsTheTableOrderSkippingWhicheverOfRate
         SCOPED_TRACE (sync);
         test::setPlainValue (state, "lfoSync", sync);
         rig.tick();
-        EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getModulationPage()), expected);
+        EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getModulationPage()), expected);
     }
 }
 
@@ -81,7 +81,7 @@ TEST (ModulationPageComponentTest, ADragOnTheDisabledFreeRateLeavesTheRateAlone)
     // Nor can the keyboard reach it.
     rate.grabKeyboardFocus();
     EXPECT_FALSE (rate.hasKeyboardFocus (true));
-    rig.getEditor().getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    test::pressKey (rig.getEditor(), juce::KeyPress (juce::KeyPress::upKey));
 
     EXPECT_EQ (test::plainValueOf (state, "lfoRate"), before);
     EXPECT_EQ (gestures.begins(), 0);
