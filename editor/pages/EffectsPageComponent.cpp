@@ -66,12 +66,12 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
     lockButton.onClick = [this] { onLockRackClicked(); };
 
     // The rack strip's buttons stand for all three units, so the unit panels get none.
-    addAllAndMakeVisible (chorusPanel, { &chorusBypass, &chorusPosition, &chorusMix, &chorusRate, &chorusDepth,
-                                         &chorusWidth });
-    addAllAndMakeVisible (delayPanel, { &delayBypass, &delayPosition, &delayMix, &delaySync, &delayTime,
-                                        &delayDivision, &delayFeedback, &delayTone });
-    addAllAndMakeVisible (reverbPanel, { &reverbBypass, &reverbPosition, &reverbMix, &reverbSize, &reverbPreDelay,
-                                         &reverbDamping });
+    addAllAndMakeVisible (chorusPanel,
+                          { &chorusBypass, &chorusPosition, &chorusMix, &chorusRate, &chorusDepth, &chorusWidth });
+    addAllAndMakeVisible (delayPanel, { &delayBypass, &delayPosition, &delayMix, &delaySync, &delayTime, &delayDivision,
+                                        &delayFeedback, &delayTone });
+    addAllAndMakeVisible (reverbPanel,
+                          { &reverbBypass, &reverbPosition, &reverbMix, &reverbSize, &reverbPreDelay, &reverbDamping });
 
     // The item id is the position.
     for (auto* position : { &chorusPosition, &delayPosition, &reverbPosition })
@@ -121,16 +121,13 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
     }
 
     orderController = std::make_unique<FxOrderController> (state, chorusPosition.comboBox, delayPosition.comboBox,
-                                                            reverbPosition.comboBox);
+                                                           reverbPosition.comboBox);
     resetOrderButton.onClick = [this] { onResetOrderClicked(); };
 
     refresh();
 }
 
-EffectsPageComponent::~EffectsPageComponent()
-{
-    endSliderGestures (*this, processor.getValueTreeState());
-}
+EffectsPageComponent::~EffectsPageComponent() { endSliderGestures (*this, processor.getValueTreeState()); }
 
 void EffectsPageComponent::refresh()
 {
@@ -138,21 +135,21 @@ void EffectsPageComponent::refresh()
 
     const bool locked = processor.getRandomizer().isLocked (rack);
     lockButton.setToggleState (locked, juce::dontSendNotification);
-    randomButton.setEnabled (! locked);
-    randomButton.setAlpha (alphaFor (! locked));
+    randomButton.setEnabled (!locked);
+    randomButton.setAlpha (alphaFor (!locked));
 
-    const bool chorusOn = ! chorusBypass.button.getToggleState();
+    const bool chorusOn = !chorusBypass.button.getToggleState();
     setAlphaForAll ({ &chorusMix, &chorusRate, &chorusDepth, &chorusWidth }, alphaFor (chorusOn));
 
-    const bool delayOn = ! delayBypass.button.getToggleState();
+    const bool delayOn = !delayBypass.button.getToggleState();
     const bool synced = delaySync.button.getToggleState();
     setAlphaForAll ({ &delayMix, &delaySync, &delayFeedback, &delayTone }, alphaFor (delayOn));
-    delayTime.setEnabled (delayOn && ! synced);
-    delayTime.setAlpha (alphaFor (delayOn && ! synced));
+    delayTime.setEnabled (delayOn && !synced);
+    delayTime.setAlpha (alphaFor (delayOn && !synced));
     delayDivision.setEnabled (delayOn && synced);
     delayDivision.setAlpha (alphaFor (delayOn && synced));
 
-    const bool reverbOn = ! reverbBypass.button.getToggleState();
+    const bool reverbOn = !reverbBypass.button.getToggleState();
     setAlphaForAll ({ &reverbMix, &reverbSize, &reverbPreDelay, &reverbDamping }, alphaFor (reverbOn));
 }
 
@@ -217,10 +214,7 @@ void EffectsPageComponent::resized()
     delayDivision.setBounds (timing);
 }
 
-void EffectsPageComponent::onRandomizeRackClicked()
-{
-    processor.randomizeModule (rack);
-}
+void EffectsPageComponent::onRandomizeRackClicked() { processor.randomizeModule (rack); }
 
 void EffectsPageComponent::onLockRackClicked()
 {
@@ -228,8 +222,5 @@ void EffectsPageComponent::onLockRackClicked()
     refresh();
 }
 
-void EffectsPageComponent::onResetOrderClicked()
-{
-    orderController->resetOrder();
-}
+void EffectsPageComponent::onResetOrderClicked() { orderController->resetOrder(); }
 } // namespace wrenfield::gui

@@ -41,10 +41,14 @@ ModulationPageComponent::ModulationPageComponent (WrenfieldAudioProcessor& proce
     restart.comboBox.addItemList (getChoiceTexts (ParameterIndex::lfoRestartMode), 1);
 
     const std::pair<juce::Component*, const char*> widgets[] = {
-        { &freeRate.slider, "lfoRate" },           { &sync.button, "lfoSync" },
-        { &syncDivision.comboBox, "lfoSyncDivision" }, { &waveform.comboBox, "lfoWaveform" },
-        { &restart.comboBox, "lfoRestartMode" },   { &filterAmount.slider, "lfoFilterAmount" },
-        { &pitchAmount.slider, "lfoPitchAmount" }, { &spreadAmount.slider, "lfoSpreadAmount" },
+        { &freeRate.slider, "lfoRate" },
+        { &sync.button, "lfoSync" },
+        { &syncDivision.comboBox, "lfoSyncDivision" },
+        { &waveform.comboBox, "lfoWaveform" },
+        { &restart.comboBox, "lfoRestartMode" },
+        { &filterAmount.slider, "lfoFilterAmount" },
+        { &pitchAmount.slider, "lfoPitchAmount" },
+        { &spreadAmount.slider, "lfoSpreadAmount" },
     };
     for (auto& [widget, id] : widgets)
         configureParameterComponent (*widget, id, focusOrderOf (id));
@@ -61,10 +65,7 @@ ModulationPageComponent::ModulationPageComponent (WrenfieldAudioProcessor& proce
     refresh();
 }
 
-ModulationPageComponent::~ModulationPageComponent()
-{
-    endSliderGestures (*this, state);
-}
+ModulationPageComponent::~ModulationPageComponent() { endSliderGestures (*this, state); }
 
 void ModulationPageComponent::refresh()
 {
@@ -72,7 +73,7 @@ void ModulationPageComponent::refresh()
 
     // Only the control that applies in the current mode can be edited.
     const bool synced = sync.button.getToggleState();
-    freeRate.setEnabled (! synced);
+    freeRate.setEnabled (!synced);
     freeRate.setAlpha (synced ? dimmedAlpha : 1.0f);
     syncDivision.setEnabled (synced);
     syncDivision.setAlpha (synced ? 1.0f : dimmedAlpha);
@@ -86,6 +87,7 @@ void ModulationPageComponent::resized()
     amountsPanel.setBounds (area.removeFromTop (panelHeight));
 
     layoutRow (lfoPanel.getContentBounds(), { &sync, &freeRate, &syncDivision, &waveform, &restart });
-    layoutRow (amountsPanel.getContentBounds().reduced (amountsInset, 0), { &filterAmount, &pitchAmount, &spreadAmount });
+    layoutRow (amountsPanel.getContentBounds().reduced (amountsInset, 0),
+               { &filterAmount, &pitchAmount, &spreadAmount });
 }
 } // namespace wrenfield::gui

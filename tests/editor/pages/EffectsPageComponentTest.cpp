@@ -8,10 +8,7 @@ using wrenfield::gui::Page;
 
 namespace
 {
-juce::Component& controlOf (test::EditorRig& rig, const char* id)
-{
-    return *rig.find (id).getParentComponent();
-}
+juce::Component& controlOf (test::EditorRig& rig, const char* id) { return *rig.find (id).getParentComponent(); }
 
 std::vector<int> shownPositions (test::EditorRig& rig)
 {
@@ -76,8 +73,12 @@ TEST (EffectsPageComponentTest, APositionChoiceStillWaitingForItsHandlerSurvives
     // Both ways the framework delivers a choice later: the popup's result, and an arrow key.
     const std::pair<const char*, std::function<void()>> deliveries[] = {
         { "popup", [&] { reverb.setSelectedId (1); } },
-        { "arrow keys", [&] { reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
-                              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey)); } },
+        { "arrow keys",
+          [&]
+          {
+              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          } },
     };
     for (auto& [how, choose] : deliveries)
     {
@@ -92,7 +93,7 @@ TEST (EffectsPageComponentTest, APositionChoiceStillWaitingForItsHandlerSurvives
         test::pumpMessages();
 
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 4.0f);
-        EXPECT_EQ (shownPositions (rig), (std::vector<int> { 2, 3, 1 }));
+        EXPECT_EQ (shownPositions (rig), (std::vector<int>{ 2, 3, 1 }));
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
     }
@@ -114,7 +115,7 @@ TEST (EffectsPageComponentTest, ResetOrderIsOneGestureToTheFirstOrderWhateverThe
         test::click (rig.find ("fx.resetOrder"));
 
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 0.0f);
-        EXPECT_EQ (shownPositions (rig), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ (shownPositions (rig), (std::vector<int>{ 1, 2, 3 }));
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
     }
@@ -142,8 +143,10 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         bool timeEnabled, divisionEnabled;
     };
     // Bypassed and synced: both disabled; un-bypassing enables the division only.
-    const Row rows[] = { { 1.0f, 1.0f, false, false }, { 0.0f, 1.0f, false, true },
-                         { 0.0f, 0.0f, true, false },  { 1.0f, 0.0f, false, false } };
+    const Row rows[] = { { 1.0f, 1.0f, false, false },
+                         { 0.0f, 1.0f, false, true },
+                         { 0.0f, 0.0f, true, false },
+                         { 1.0f, 0.0f, false, false } };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.bypass) + " " + juce::String (row.sync));
@@ -160,7 +163,8 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         EXPECT_EQ (rig.find ("delayTime").isEnabled(), row.timeEnabled);
         EXPECT_NEAR (controlOf (rig, "delayTime").getAlpha(), row.timeEnabled ? 1.0f : 0.45f, test::alphaTolerance);
         EXPECT_EQ (rig.find ("delaySyncDivision").isEnabled(), row.divisionEnabled);
-        EXPECT_NEAR (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f, test::alphaTolerance);
+        EXPECT_NEAR (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f,
+                     test::alphaTolerance);
 
         // Switches and Position boxes are never dimmed.
         for (auto* id : { "chorusBypass", "delayBypass", "reverbBypass", "fx.position.chorus", "fx.position.delay",
@@ -285,9 +289,10 @@ TEST (EffectsPageComponentTest, ShowsALoadedSound)
     rig.getEditor().setPage (Page::effects);
 
     const int order = (int) values[wrenfield::toIndex (wrenfield::ParameterIndex::fxOrder)];
-    EXPECT_EQ (shownPositions (rig), (std::vector<int> { wrenfield::getFxPosition (order, wrenfield::RackEffect::chorus),
-                                                         wrenfield::getFxPosition (order, wrenfield::RackEffect::delay),
-                                                         wrenfield::getFxPosition (order, wrenfield::RackEffect::reverb) }));
+    EXPECT_EQ (shownPositions (rig),
+               (std::vector<int>{ wrenfield::getFxPosition (order, wrenfield::RackEffect::chorus),
+                                  wrenfield::getFxPosition (order, wrenfield::RackEffect::delay),
+                                  wrenfield::getFxPosition (order, wrenfield::RackEffect::reverb) }));
     EXPECT_NEAR (rig.find<juce::Slider> ("reverbMix").getValue(),
                  values[wrenfield::toIndex (wrenfield::ParameterIndex::reverbMix)], 1e-3);
     test::writeSnapshotIfAsked (rig.getEditor(), "page-effects");

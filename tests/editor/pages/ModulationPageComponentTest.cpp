@@ -6,10 +6,7 @@ using wrenfield::gui::Page;
 
 namespace
 {
-juce::Component& controlOf (test::EditorRig& rig, const char* id)
-{
-    return *rig.find (id).getParentComponent();
-}
+juce::Component& controlOf (test::EditorRig& rig, const char* id) { return *rig.find (id).getParentComponent(); }
 } // namespace
 
 TEST (ModulationPageComponentTest, TabVisitsTheTableOrderSkippingWhicheverOfRateAndDivisionIsOff)
@@ -45,7 +42,8 @@ TEST (ModulationPageComponentTest, SyncSwapsFreeRateAndDivisionAtTheNextRefresh)
         float divisionAlpha;
         bool divisionEnabled;
     };
-    const Row rows[] = { { 1.0f, 0.45f, false, 1.0f, true }, { 0.0f, 1.0f, true, 0.45f, false },
+    const Row rows[] = { { 1.0f, 0.45f, false, 1.0f, true },
+                         { 0.0f, 1.0f, true, 0.45f, false },
                          { 1.0f, 0.45f, false, 1.0f, true } };
     for (const auto& row : rows)
     {

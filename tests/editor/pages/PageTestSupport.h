@@ -128,7 +128,7 @@ inline std::vector<int> numberedTabOrder (EditorRig& rig, juce::Component& page)
         pressKey (rig.getEditor(), juce::KeyPress (juce::KeyPress::tabKey));
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         const bool onPage = focused != nullptr && page.isParentOf (focused);
-        if (entered && ! onPage)
+        if (entered && !onPage)
             break;
         entered = entered || onPage;
         if (onPage && focused->getExplicitFocusOrder() > 0)
@@ -202,7 +202,7 @@ struct Precondition
 struct BindingCase
 {
     const char* widgetId;
-    std::vector<Precondition> preconditions {};
+    std::vector<Precondition> preconditions{};
 };
 
 // For each widget: a value other than the parameter's default shows in it after a tick, and moving
@@ -279,7 +279,7 @@ inline void checkBindings (EditorRig& rig, const std::vector<BindingCase>& cases
         EXPECT_NE (plainValueOf (state, parameterId), plain);
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
-        EXPECT_EQ (gestures.touched(), std::vector<int> { index });
+        EXPECT_EQ (gestures.touched(), std::vector<int>{ index });
     }
 }
 } // namespace test
