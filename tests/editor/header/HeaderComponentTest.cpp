@@ -129,11 +129,16 @@ TEST_F (HeaderComponentTest, BrandLetteringResolvesToAnInstalledBoldItalicFace)
 
     struct FontCase { const char* id; float height; float scale; };
     const FontCase cases[] = { { "brand.kicker", 15.5f, 0.92f }, { "brand.title", 31.0f, 0.9f } };
+    // The font a label is drawn with is the one its look-and-feel gives for it.
+    const auto drawnFont = [] (juce::Label& label) { return label.getLookAndFeel().getLabelFont (label); };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        const auto font = rig.find<juce::Label> (c.id).getFont();
-        EXPECT_EQ (font.getTypefaceName(), "Arial");
+        auto& label = rig.find<juce::Label> (c.id);
+        EXPECT_EQ (label.getFont().getTypefaceName(), "Arial");
+
+        const auto font = drawnFont (label);
         EXPECT_FLOAT_EQ (font.getHeight(), c.height);
         EXPECT_FLOAT_EQ (font.getHorizontalScale(), c.scale);
         EXPECT_TRUE (font.isBold() && font.isItalic());
@@ -156,7 +161,7 @@ TEST_F (HeaderComponentTest, BrandLetteringResolvesToAnInstalledBoldItalicFace)
     {
         ASSERT_NE (c.label, nullptr);
         SCOPED_TRACE (c.label->getText());
-        const auto typeface = c.label->getFont().getTypefacePtr();
+        const auto typeface = drawnFont (*c.label).getTypefacePtr();
         ASSERT_NE (typeface, nullptr);
         EXPECT_TRUE (installed.contains (typeface->getName())) << typeface->getName();
         EXPECT_EQ (typeface->getStyle().containsIgnoreCase ("Bold"), c.bold) << typeface->getStyle();
