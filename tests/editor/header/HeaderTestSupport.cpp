@@ -136,40 +136,6 @@ juce::TextButton* findButtonWithText (juce::Component& root, const juce::String&
     return nullptr;
 }
 
-void clickThroughPeer (juce::Component& component)
-{
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-    {
-        ADD_FAILURE() << "no window to click in";
-        return;
-    }
-
-    const auto position = peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    const auto send = [&] (juce::ModifierKeys modifiers, juce::int64 when)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, when);
-    };
-    send ({}, time);
-    send (juce::ModifierKeys::leftButtonModifier, time + 1);
-    send ({}, time + 2);
-    pumpMessages();
-}
-
-void pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key)
-{
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-    {
-        ADD_FAILURE() << "no window to type in";
-        return;
-    }
-    peer->handleKeyPress (key);
-    pumpMessages();
-}
-
 bool pressMenuItem (juce::Component& menuWindow, const juce::String& text)
 {
     for (auto* child : menuWindow.getChildren())

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the header tests share: preset files on the rig's root, waiting for the scanner, the boxes
-// and menus the modal manager holds, and clicks and keys delivered through the window's peer as a
-// user's would be.
+// What the header tests share: preset files on the rig's root, waiting for the scanner, and the
+// boxes and menus the modal manager holds.
 
 #include "library/PresetCodec.h"
 #include "tests/support/EditorRig.h"
@@ -39,12 +38,6 @@ juce::AlertWindow* frontAlert();
 juce::Component* findPopupMenuWindow (const juce::Component* editor);
 
 juce::TextButton* findButtonWithText (juce::Component& root, const juce::String& text);
-
-// A left click at the centre of the component, through its window's peer (the component must be
-// on the desktop); then pending messages are handled.
-void clickThroughPeer (juce::Component& component);
-// A key press to whatever has the focus in the component's window; then pending messages are handled.
-void pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key);
 
 // Presses the popup menu item with this text, as a screen reader or the keyboard would.
 bool pressMenuItem (juce::Component& menuWindow, const juce::String& text);

@@ -122,14 +122,14 @@ void answerBox (test::EditorRig& rig, const Answer& answer, const SaveDeleteCase
 
     if (answer.press == "escape" || answer.press == "return")
     {
-        test::pressKeyThroughPeer (*box, juce::KeyPress (answer.press == "escape" ? juce::KeyPress::escapeKey
+        test::pressKey (*box, juce::KeyPress (answer.press == "escape" ? juce::KeyPress::escapeKey
                                                                                   : juce::KeyPress::returnKey));
     }
     else
     {
         auto* button = test::findButtonWithText (*box, answer.press);
         ASSERT_NE (button, nullptr) << answer.press;
-        test::clickThroughPeer (*button);
+        test::click (*button);
     }
     test::pumpMessages (10);
 }
@@ -224,7 +224,7 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
 
         auto& button = rig.find<juce::TextButton> (c.button);
         ASSERT_TRUE (button.isEnabled());
-        test::clickThroughPeer (button);
+        test::click (button);
 
         for (const auto& answer : c.answers)
             answerBox (rig, answer, c);
@@ -278,11 +278,11 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         Arrange sound;
         std::function<void (test::EditorRig&)> open;
     };
-    const auto click = [] (const char* id) { return [id] (test::EditorRig& rig) { test::clickThroughPeer (rig.find (id)); }; };
+    const auto click = [] (const char* id) { return [id] (test::EditorRig& rig) { test::click (rig.find (id)); }; };
     const auto pathWithoutOpener = [] (test::EditorRig& rig)
     {
         ::setenv ("PATH", rig.getHome().getFolder().getFullPathName().toRawUTF8(), 1);
-        test::clickThroughPeer (rig.find ("preset.openFolder"));
+        test::click (rig.find ("preset.openFolder"));
     };
     const OpenCase cases[] = {
         { "save dialog", customSound(), click ("preset.save") },
@@ -290,8 +290,8 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         { "name exists", userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
           [] (test::EditorRig& rig)
           {
-              test::clickThroughPeer (rig.find ("preset.saveAs"));
-              test::clickThroughPeer (*test::findButtonWithText (*test::frontAlert(), "Save"));
+              test::click (rig.find ("preset.saveAs"));
+              test::click (*test::findButtonWithText (*test::frontAlert(), "Save"));
               test::pumpMessages (10);
               ASSERT_EQ (test::frontAlert()->getDescription(), "Overwrite User Preset. " + existsMessage);
           } },
@@ -334,11 +334,11 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         rig.openEditor();
         EXPECT_FALSE (rig.getEditor().isCurrentlyBlockedByAnotherModalComponent());
         rig.tick();
-        test::clickThroughPeer (rig.find ("preset.saveAs"));
+        test::click (rig.find ("preset.saveAs"));
         auto* fresh = test::frontAlert();
         ASSERT_NE (fresh, nullptr);
         EXPECT_EQ (fresh->getName(), "Save Preset As");
-        test::clickThroughPeer (*test::findButtonWithText (*fresh, "Cancel"));
+        test::click (*test::findButtonWithText (*fresh, "Cancel"));
         EXPECT_TRUE (test::modalComponents().empty());
     }
 }
@@ -367,7 +367,7 @@ TEST_F (PresetDialogsTest, CancelledBoxesOutliveTheProcessorHarmlessly)
         editor->toFront (true);
         test::pumpMessages();
 
-        test::clickThroughPeer (*test::findComponentById (*editor, buttonId));
+        test::click (*test::findComponentById (*editor, buttonId));
         ASSERT_NE (test::frontAlert(), nullptr);
         const auto saved = root.getChildFile ("User/Warm.wrenfieldpreset");
         const auto text = saved.loadFileAsString();
