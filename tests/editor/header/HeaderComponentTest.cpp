@@ -82,14 +82,23 @@ TEST_F (HeaderComponentTest, ChildrenCarryTheirTextsIdsTooltipsAndPlaces)
     EXPECT_EQ (amount.getTextBoxHeight(), 24);
     EXPECT_EQ (amount.findColour (juce::Slider::textBoxTextColourId), palette::accent);
 
-    struct LabelCase { juce::Label* label; const char* text; juce::Rectangle<int> bounds; juce::Colour colour; juce::Justification justification; };
+    using J = juce::Justification;
+    struct LabelCase
+    {
+        juce::Label* label;
+        const char* text;
+        juce::Rectangle<int> bounds;
+        juce::Colour colour;
+        int justification;
+    };
     const LabelCase labels[] = {
-        { &rig.find<juce::Label> ("brand.kicker"), "BRIARNOOK", { 8, 5, 226, 24 }, palette::brand, juce::Justification::bottomLeft },
-        { &rig.find<juce::Label> ("brand.title"), "NookSynth", { 8, 29, 226, 48 }, palette::brand, juce::Justification::centredLeft },
-        { labelWithText (header, "Wrenfield v0.13.0"), "Wrenfield v0.13.0", { 8, 77, 226, 24 }, palette::textMuted, juce::Justification::centredLeft },
-        { labelWithText (header, "Preset"), "Preset", { 242, 5, 48, 44 }, palette::text, juce::Justification::centredLeft },
-        { labelWithText (header, "Amount"), "Amount", { 1106, 0, 92, 24 }, palette::text, juce::Justification::centred },
-        { &rig.find<juce::Label> ("preset.status"), "", { 242, 89, 743, 18 }, palette::textMuted, juce::Justification::centredLeft },
+        { &rig.find<juce::Label> ("brand.kicker"), "BRIARNOOK", { 8, 5, 226, 24 }, palette::brand, J::bottomLeft },
+        { &rig.find<juce::Label> ("brand.title"), "NookSynth", { 8, 29, 226, 48 }, palette::brand, J::centredLeft },
+        { labelWithText (header, "Wrenfield v0.13.0"), "Wrenfield v0.13.0", { 8, 77, 226, 24 }, palette::textMuted,
+          J::centredLeft },
+        { labelWithText (header, "Preset"), "Preset", { 242, 5, 48, 44 }, palette::text, J::centredLeft },
+        { labelWithText (header, "Amount"), "Amount", { 1106, 0, 92, 24 }, palette::text, J::centred },
+        { &rig.find<juce::Label> ("preset.status"), "", { 242, 89, 743, 18 }, palette::textMuted, J::centredLeft },
     };
     for (const auto& c : labels)
     {
@@ -98,7 +107,7 @@ TEST_F (HeaderComponentTest, ChildrenCarryTheirTextsIdsTooltipsAndPlaces)
         EXPECT_EQ (c.label->getText(), c.text);
         EXPECT_EQ (c.label->getBounds(), c.bounds);
         EXPECT_EQ (c.label->findColour (juce::Label::textColourId), c.colour);
-        EXPECT_EQ (c.label->getJustificationType(), c.justification);
+        EXPECT_EQ (c.label->getJustificationType().getFlags(), c.justification);
     }
 
     // Added in the order that also stacks them: the meter last, above everything.

@@ -68,7 +68,8 @@ TEST (HeaderKnobsAndMeterTest, ClosingDuringADragEndsTheGesture)
     const auto send = [&] (juce::Point<float> at, juce::ModifierKeys modifiers, juce::int64 when)
     {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, when);
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, when);
     };
     send (start, {}, time);
     send (start, juce::ModifierKeys::leftButtonModifier, time + 1);

@@ -24,8 +24,9 @@ wrenfield::PresetFileData readPresetFile (EditorRig& rig, const juce::File& file
 juce::StringArray userFiles (EditorRig& rig);
 
 // Asks for a rescan and waits until a published catalogue satisfies the condition.
-wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done);
-wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done);
+using CatalogCondition = std::function<bool (const wrenfield::PresetCatalog&)>;
+wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const CatalogCondition& done);
+wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const CatalogCondition& done);
 bool catalogHas (const wrenfield::PresetCatalog& catalog, const juce::String& presetId);
 
 // Waits until no scan has published for a while, so a test can rely on the generation staying.

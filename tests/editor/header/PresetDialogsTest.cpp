@@ -36,7 +36,8 @@ Arrange factorySound (const juce::String& id)
 juce::String userPresetId (const juce::String& relativePath) { return "user:" + relativePath.toLowerCase(); }
 
 // A user preset on disk, catalogued and loaded: the current sound is editable.
-Arrange userSound (const juce::String& relativePath, const juce::String& name, const juce::String& author, float cutoffHz)
+Arrange userSound (const juce::String& relativePath, const juce::String& name, const juce::String& author,
+                   float cutoffHz)
 {
     return [=] (test::EditorRig& rig)
     {
@@ -137,6 +138,7 @@ void answerBox (test::EditorRig& rig, const Answer& answer, const SaveDeleteCase
 TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
 {
     const Answer saveAnswer { "Save Preset", saveMessage, "Save", nullptr };
+    const Answer saveAsAnswer { "Save Preset As", saveMessage, "Save", nullptr };
     const SaveDeleteCase cases[] = {
         { "Custom: Save names it My Pluck by User", customSound(), "preset.save", "My Pluck", "User", std::nullopt,
           { saveAnswer }, { { "My Pluck.wrenfieldpreset", "My Pluck", "User", 1234.5f } }, "My Pluck" },
@@ -158,19 +160,19 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
         { "Save As with the same name asks, then overwrites that file",
           userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f), "preset.saveAs", "Warm", "Ann",
           std::nullopt,
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Warm" },
         { "a changed sound saved over a name that exists, then Cancel: the file stays",
           both (userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
                 [] (test::EditorRig& rig) { test::setPlain (rig.getProcessor(), "filterCutoff", 999.0f); }),
           "preset.saveAs", "My Pluck", "User", juce::String ("Warm"),
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Cancel", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Cancel", nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Custom" },
         { "a name that differs only in case is the same preset",
           both (userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
                 [] (test::EditorRig& rig) { test::setPlain (rig.getProcessor(), "filterCutoff", 999.0f); }),
           "preset.saveAs", "My Pluck", "User", juce::String ("warm"),
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
           { { "Warm.wrenfieldpreset", "warm", "User", 999.0f } }, "warm" },
         { "an empty name", customSound(), "preset.save", "My Pluck", "User", juce::String(),
           { saveAnswer, { "Wrenfield", "Preset name or author is invalid.", "OK", nullptr } }, {}, "Custom" },
@@ -211,7 +213,8 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
           { { "Bass/Warm Bass.wrenfieldpreset", "Warm Bass", "Ann", 400.0f } }, "Custom" },
         { "Delete, then Cancel", userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f), "preset.delete", {},
           {}, std::nullopt,
-          { { "Delete User Preset", "Move 'Warm' to the recycle bin?\n{root}/User/Warm.wrenfieldpreset", "Cancel", nullptr } },
+          { { "Delete User Preset", "Move 'Warm' to the recycle bin?\n{root}/User/Warm.wrenfieldpreset", "Cancel",
+              nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Warm" },
     };
 
@@ -247,7 +250,7 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
         for (const auto& file : expectedFiles)
         {
             SCOPED_TRACE (file.path);
-            const auto data = test::readPresetFile (rig, rig.getPresetRoot().getChildFile ("User").getChildFile (file.path));
+            const auto data = test::readPresetFile (rig, rig.getPresetRoot().getChildFile ("User/" + file.path));
             EXPECT_EQ (data.name, file.name);
             EXPECT_EQ (data.author, file.author);
             EXPECT_NEAR (data.values[toIndex (ParameterIndex::filterCutoff)], file.cutoffHz, 0.05f);
@@ -258,9 +261,12 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
             if (catalog.entries.size() != expectedFiles.size())
                 return false;
             for (const auto& file : expectedFiles)
-                if (! std::any_of (catalog.entries.begin(), catalog.entries.end(), [&] (const PresetCatalogEntry& entry)
-                                   { return entry.id == userPresetId ("User/" + file.path) && entry.name == file.name; }))
+            {
+                const auto listed = [&] (const PresetCatalogEntry& entry)
+                { return entry.id == userPresetId ("User/" + file.path) && entry.name == file.name; };
+                if (std::none_of (catalog.entries.begin(), catalog.entries.end(), listed))
                     return false;
+            }
             return true;
         });
         rig.tick();
