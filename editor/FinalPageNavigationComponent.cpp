@@ -2,8 +2,61 @@
 
 namespace wrenfield::gui
 {
-FinalPageNavigationComponent::FinalPageNavigationComponent () {}
+namespace
+{
+struct TabSpec
+{
+    const char* text;
+    const char* id;
+    Page page;
+};
+
+const TabSpec tabSpecs[] = { { "MAIN", "page.main", Page::main },
+                             { "MODULATION", "page.modulation", Page::modulation },
+                             { "FX", "page.effects", Page::effects },
+                             { "SETTINGS", "page.settings", Page::settings } };
+
+constexpr int tabGap = 8;
+} // namespace
+
+FinalPageNavigationComponent::FinalPageNavigationComponent()
+{
+    setComponentID ("wrenfield.tabs");
+    for (const auto& spec : tabSpecs)
+    {
+        auto& tab = tabs[(size_t) spec.page];
+        tab.setButtonText (spec.text);
+        addAndMakeVisible (tab);
+        // The lit tab follows the editor's page, never the click itself.
+        tab.setClickingTogglesState (false);
+        tab.setComponentID (spec.id);
+        tab.setTooltip (juce::String (spec.text) + " page");
+        tab.onClick = [this, page = spec.page] { onTabClicked (page); };
+    }
+}
+
 FinalPageNavigationComponent::~FinalPageNavigationComponent() = default;
-void FinalPageNavigationComponent::setCurrentPage (Page) {}
-void FinalPageNavigationComponent::resized() {}
+
+void FinalPageNavigationComponent::setCurrentPage (Page page)
+{
+    for (const auto& spec : tabSpecs)
+        tabs[(size_t) spec.page].setToggleState (spec.page == page, juce::dontSendNotification);
+}
+
+void FinalPageNavigationComponent::onTabClicked (Page page)
+{
+    if (onPageSelected)
+        onPageSelected (page);
+}
+
+void FinalPageNavigationComponent::resized()
+{
+    auto area = getLocalBounds();
+    const int cell = juce::jmax (0, (area.getWidth() - 3 * tabGap) / 4);
+    for (auto& tab : tabs)
+    {
+        tab.setBounds (area.removeFromLeft (juce::jmin (cell, area.getWidth())));
+        area.removeFromLeft (juce::jmin (tabGap, area.getWidth()));
+    }
+}
 } // namespace wrenfield::gui

@@ -6,16 +6,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace wrenfield::gui
 {
+// Message thread only.
 class FinalPageNavigationComponent : public juce::Component
 {
 public:
     FinalPageNavigationComponent();
     ~FinalPageNavigationComponent() override;
 
+    // Called with the tab's page on every click, also on the tab already lit.
     std::function<void (Page)> onPageSelected;
 
     // Lights the tab of `page` without notification.
@@ -23,7 +26,13 @@ public:
 
     void resized() override;
 
+    juce::TextButton& getTab (Page page) noexcept { return tabs[(size_t) page]; }
+
 private:
+    void onTabClicked (Page page);
+
+    std::array<juce::TextButton, 4> tabs;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FinalPageNavigationComponent)
 };
 } // namespace wrenfield::gui

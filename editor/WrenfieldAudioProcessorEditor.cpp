@@ -1,7 +1,10 @@
 #include "editor/WrenfieldAudioProcessorEditor.h"
 
+#include "editor/EditorFocusTraverser.h"
 #include "editor/Palette.h"
 #include "engine/WrenfieldAudioProcessor.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 using namespace wrenfield::gui;
 
@@ -12,14 +15,25 @@ constexpr int editorHeight = 900;
 constexpr int keyboardPanelHeight = 80;
 } // namespace
 
-juce::MidiKeyboardState::Listener* findStandaloneKeyboardListener (WrenfieldAudioProcessor&)
+juce::MidiKeyboardState::Listener* findStandaloneKeyboardListener (WrenfieldAudioProcessor& processor)
 {
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return nullptr;
+
+    // The framework's own holder lookup is compiled only into the program's wrapper target, and it
+    // would take the first program window whatever processor that window runs.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::StandaloneFilterWindow*> (desktop.getComponent (i)))
+            if (auto* holder = window->getPluginHolder())
+                if (holder->processor.get() == &processor)
+                    return &holder->player.getMidiMessageCollector();
     return nullptr;
 }
 
 WrenfieldAudioProcessorEditor::WrenfieldAudioProcessorEditor (WrenfieldAudioProcessor& p,
                                                               std::shared_ptr<WrenfieldGuiPreferences> preferences,
-                                                              juce::MidiKeyboardState::Listener* keyboardListener)
+                                                              juce::MidiKeyboardState::Listener* listener)
     : juce::AudioProcessorEditor (p),
       processor (p),
       guiPreferences (preferences != nullptr ? std::move (preferences) : WrenfieldGuiPreferences::getShared()),
@@ -46,8 +60,8 @@ WrenfieldAudioProcessorEditor::WrenfieldAudioProcessorEditor (WrenfieldAudioProc
 
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
-        auto* listener = keyboardListener != nullptr ? keyboardListener : findStandaloneKeyboardListener (processor);
-        keyboardPanel = std::make_unique<WrenfieldStandaloneKeyboardPanel> (listener);
+        keyboardListener = listener != nullptr ? listener : findStandaloneKeyboardListener (processor);
+        keyboardPanel = std::make_unique<WrenfieldStandaloneKeyboardPanel> (keyboardListener);
         addAndMakeVisible (*keyboardPanel);
     }
 
@@ -64,9 +78,11 @@ WrenfieldAudioProcessorEditor::WrenfieldAudioProcessorEditor (WrenfieldAudioProc
     };
 
     tooltipWindow.setHoverHelpEnabled (guiPreferences->getSnapshot().hoverHelp);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setResizable (false, false);
     setSize (editorWidth, keyboardPanel != nullptr ? editorHeight + keyboardPanelHeight : editorHeight);
     setPage (Page::main);
+    refreshControls();
     welcomeOverlay.showIfNeeded();
     startTimerHz (30);
 }
@@ -154,4 +170,41 @@ void WrenfieldAudioProcessorEditor::resized()
     if (keyboardPanel != nullptr)
         keyboardPanel->setBounds (0, editorHeight, editorWidth, keyboardPanelHeight);
     welcomeOverlay.setBounds (getLocalBounds());
+}
+
+std::vector<juce::Component*> WrenfieldAudioProcessorEditor::getFocusAreas()
+{
+    // Only the shown page is enabled, so the four pages can share the page's place in the order.
+    return { &header, &oscillatorRow, &pageTabs, &mainPage, &modulationPage, &effectsPage, &settingsPage,
+             &footer, keyboardPanel.get() };
+}
+
+std::unique_ptr<juce::ComponentTraverser> WrenfieldAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<EditorFocusTraverser> (*this, getFocusAreas());
+}
+
+bool WrenfieldAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || modifiers.isCommandDown() || modifiers.isAltDown())
+        return false;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
+        return false;
+
+    // A value box is its own focus container and would step in the framework's order: it takes
+    // the window's. Other containers inside the window (the welcome overlay) keep their own.
+    for (auto* c = focused->getParentComponent(); c != nullptr && c != this; c = c->getParentComponent())
+        if (c->isKeyboardFocusContainer() && dynamic_cast<juce::Label*> (c) == nullptr)
+            return false;
+
+    EditorFocusTraverser traverser (*this, getFocusAreas());
+    if (auto* next = traverser.getNeighbourWrapping (focused, ! modifiers.isShiftDown()))
+    {
+        next->grabKeyboardFocus();
+        return true;
+    }
+    return false;
 }

@@ -23,7 +23,7 @@
 
 class WrenfieldAudioProcessor;
 
-class WrenfieldAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+class WrenfieldAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     // Message thread. Null preferences mean the process-wide instance; a null listener makes the
@@ -43,6 +43,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The window is one keyboard focus container with one Tab order across all of its areas.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
     // For tests and the host glue: the children by role.
     wrenfield::gui::HeaderComponent& getHeader() noexcept { return header; }
     wrenfield::gui::OscillatorRowComponent& getOscillatorRow() noexcept { return oscillatorRow; }
@@ -56,11 +60,15 @@ public:
     wrenfield::gui::WrenfieldStandaloneKeyboardPanel* getKeyboardPanel() noexcept { return keyboardPanel.get(); }
     wrenfield::gui::WrenfieldTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     wrenfield::gui::WrenfieldLookAndFeel& getWrenfieldLookAndFeel() noexcept { return lookAndFeel; }
+    // Where the on-screen keyboard's notes go (null without a panel, or when none was found).
+    juce::MidiKeyboardState::Listener* getKeyboardListener() const noexcept { return keyboardListener; }
 
     // The 30 Hz refresh, public so tests can step it.
     void timerCallback() override;
 
 private:
+    std::vector<juce::Component*> getFocusAreas();
+
     WrenfieldAudioProcessor& processor;
     wrenfield::gui::WrenfieldLookAndFeel lookAndFeel;
     std::shared_ptr<wrenfield::gui::WrenfieldGuiPreferences> guiPreferences;
@@ -76,9 +84,11 @@ private:
     wrenfield::gui::WelcomeOverlayComponent welcomeOverlay;
     std::unique_ptr<wrenfield::gui::WrenfieldStandaloneKeyboardPanel> keyboardPanel;
     wrenfield::gui::Page currentPage = wrenfield::gui::Page::main;
+    juce::MidiKeyboardState::Listener* keyboardListener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrenfieldAudioProcessorEditor)
 };
 
-// The standalone program's MIDI input for this processor's window, or null (always in the plug-in).
+// The standalone program's MIDI input for this processor's window, or null (always in the plug-in):
+// the MIDI collector of the program window on the desktop whose player runs this very processor.
 juce::MidiKeyboardState::Listener* findStandaloneKeyboardListener (WrenfieldAudioProcessor& processor);

@@ -2,7 +2,35 @@
 
 namespace wrenfield::gui
 {
-WrenfieldGuiPreferences::WrenfieldGuiPreferences (juce::File preferencesFile) : file (std::move (preferencesFile)) {}
+namespace
+{
+constexpr const char* rootTag = "WrenfieldGuiPreferences";
+
+// Every instance's writes of every file go through this one lock, so two instances made for the
+// same file never interleave their temporary files and replacements.
+juce::CriticalSection& getSaveLock()
+{
+    static juce::CriticalSection saveLock;
+    return saveLock;
+}
+} // namespace
+
+WrenfieldGuiPreferences::WrenfieldGuiPreferences (juce::File preferencesFile) : file (std::move (preferencesFile))
+{
+    const juce::ScopedLock sl (lock);
+    hoverHelp = true;
+    welcomeEnabled = true;
+    welcomeSeen = false;
+
+    if (! file.existsAsFile())
+        return;
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! xml->hasTagName (rootTag))
+        return;
+    hoverHelp = xml->getBoolAttribute ("hoverHelp", true);
+    welcomeEnabled = xml->getBoolAttribute ("welcomeEnabled", true);
+    welcomeSeen = xml->getBoolAttribute ("welcomeSeen", false);
+}
 
 std::shared_ptr<WrenfieldGuiPreferences> WrenfieldGuiPreferences::getShared()
 {
@@ -63,5 +91,30 @@ void WrenfieldGuiPreferences::requestWelcome()
     save();
 }
 
-void WrenfieldGuiPreferences::save() {}
+void WrenfieldGuiPreferences::save()
+{
+    juce::XmlElement element (rootTag);
+    element.setAttribute ("format", 1);
+    element.setAttribute ("hoverHelp", hoverHelp ? 1 : 0);
+    element.setAttribute ("welcomeEnabled", welcomeEnabled ? 1 : 0);
+    element.setAttribute ("welcomeSeen", welcomeSeen ? 1 : 0);
+
+    const juce::ScopedLock saving (getSaveLock());
+    file.getParentDirectory().createDirectory();
+
+    // The old file stays whole until the new one is complete; a failed write leaves no trace.
+    const juce::TemporaryFile temporary (file);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.openedOk())
+        {
+            element.writeTo (out, {});
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+    if (written)
+        temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace wrenfield::gui

@@ -24,6 +24,7 @@ enum class ButtonIcon
 ButtonIcon buttonIconForComponentId (const juce::String& componentId);
 void drawButtonIcon (juce::Graphics& g, const juce::String& componentId, juce::Rectangle<float> area, juce::Colour colour);
 
+// Message thread only; holds no state between calls.
 class WrenfieldLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -45,5 +46,12 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // Linux matches face names exactly and has no Arial: a label that asks for it gets the
+    // metric-compatible Liberation Sans with its own style, instead of a plain stand-in.
+    juce::Font getLabelFont (juce::Label&) override;
+
+    // The font itself when its face is installed; "Arial" becomes Liberation Sans where it is not.
+    static juce::Font withInstalledTypeface (juce::Font font);
 };
 } // namespace wrenfield::gui

@@ -20,6 +20,11 @@ Display* prepareDisplay()
     XSetErrorHandler (ignoreXError);
     for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
         XInternAtom (display, name, False);
+    // The real pointer rests in the far corner, away from every test window, so the server's own
+    // enter and motion events never compete with the input a test sends.
+    const auto screen = DefaultScreen (display);
+    XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0,
+                  DisplayWidth (display, screen) - 1, DisplayHeight (display, screen) - 1);
     XSync (display, False);
     return display;
 }

@@ -12,6 +12,10 @@ namespace wrenfield::gui
 {
 void styleControlLabel (juce::Label& label, const juce::String& text);
 
+// Typed text of a knob without a parameter: only digits, '-', '.' and ',' count, a comma is a
+// decimal point, and text without digits reads 0.
+double parseTypedNumber (const juce::String& text);
+
 // The percent text pair: 0.25 reads "25.0 %", "12,5" reads 0.125.
 void configurePercentageSlider (juce::Slider& slider);
 

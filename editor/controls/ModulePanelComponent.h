@@ -33,11 +33,13 @@ public:
     juce::ToggleButton& getLockButton() noexcept { return lockButton; }
 
 private:
+    bool isShort() const noexcept;
+
     juce::Label titleLabel;
-    juce::TextButton randomizeButton { "R", "R" };
-    juce::ToggleButton lockButton { "L" };
+    juce::TextButton randomizeButton{ "R" };
+    juce::ToggleButton lockButton{ "L" };
     WrenfieldAudioProcessor* processor = nullptr;
-    RandomizationModule module {};
+    RandomizationModule module{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulePanelComponent)
 };

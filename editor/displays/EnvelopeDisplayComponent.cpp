@@ -1,8 +1,61 @@
 #include "editor/displays/EnvelopeDisplayComponent.h"
 
+#include "editor/Palette.h"
+#include "editor/displays/DisplayDrawing.h"
+
 namespace wrenfield::gui
 {
-EnvelopeDisplayComponent::EnvelopeDisplayComponent (juce::Slider& a, juce::Slider& d, juce::Slider& s, juce::Slider& r) : attackSlider (a), decaySlider (d), sustainSlider (s), releaseSlider (r) {}
-EnvelopeDisplayComponent::~EnvelopeDisplayComponent() = default;
-void EnvelopeDisplayComponent::paint (juce::Graphics&) {}
+namespace
+{
+constexpr float frameInset = 1.0f;
+constexpr float frameCorner = 4.0f;
+constexpr float plotInsetX = 10.0f;
+constexpr float plotInsetY = 8.0f;
+constexpr float fillTopAlpha = 0.28f;
+constexpr float fillBottomAlpha = 0.02f;
+} // namespace
+
+EnvelopeDisplayComponent::EnvelopeDisplayComponent (juce::Slider& a, juce::Slider& d, juce::Slider& s,
+                                                    juce::Slider& r) :
+    attackSlider (a),
+    decaySlider (d), sustainSlider (s), releaseSlider (r)
+{
+    setInterceptsMouseClicks (false, false);
+    for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider })
+        slider->onValueChange = [this] { repaint(); };
+}
+
+EnvelopeDisplayComponent::~EnvelopeDisplayComponent()
+{
+    for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider })
+        slider->onValueChange = nullptr;
+}
+
+void EnvelopeDisplayComponent::paint (juce::Graphics& g)
+{
+    const auto frame = getLocalBounds().toFloat().reduced (frameInset);
+    g.setColour (palette::background);
+    g.fillRoundedRectangle (frame, frameCorner);
+    g.setColour (palette::outline);
+    g.drawRoundedRectangle (frame, frameCorner, 1.0f);
+
+    const juce::Rectangle<float> plot{ frame.getX() + plotInsetX, frame.getY() + plotInsetY,
+                                       juce::jmax (0.0f, frame.getWidth() - 2.0f * plotInsetX),
+                                       juce::jmax (0.0f, frame.getHeight() - 2.0f * plotInsetY) };
+    drawDisplayGrid (g, plot);
+
+    const auto curve = makeEnvelopePath ((float) attackSlider.getValue(), (float) decaySlider.getValue(),
+                                         (float) sustainSlider.getValue(), (float) releaseSlider.getValue(), plot);
+
+    auto fill = curve;
+    fill.lineTo (plot.getBottomRight());
+    fill.lineTo (plot.getBottomLeft());
+    fill.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (palette::accentWarm.withAlpha (fillTopAlpha), plot.getCentre(),
+                                             palette::accentWarm.withAlpha (fillBottomAlpha), plot.getBottomRight(),
+                                             false));
+    g.fillPath (fill);
+
+    strokeWithGlow (g, curve);
+}
 } // namespace wrenfield::gui

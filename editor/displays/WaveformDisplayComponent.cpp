@@ -1,8 +1,56 @@
 #include "editor/displays/WaveformDisplayComponent.h"
 
+#include "editor/Palette.h"
+#include "editor/displays/DisplayDrawing.h"
+
 namespace wrenfield::gui
 {
-WaveformDisplayComponent::WaveformDisplayComponent (juce::ComboBox& box, juce::Slider& width) : waveformBox (box), pulseWidthSlider (width) {}
-WaveformDisplayComponent::~WaveformDisplayComponent() = default;
-void WaveformDisplayComponent::paint (juce::Graphics&) {}
+namespace
+{
+constexpr float frameInset = 1.0f;
+constexpr float frameCorner = 4.0f;
+constexpr float plotInsetX = 10.0f;
+constexpr float plotInsetY = 9.0f;
+constexpr float fillAlpha = 0.14f;
+} // namespace
+
+WaveformDisplayComponent::WaveformDisplayComponent (juce::ComboBox& box, juce::Slider& width) :
+    waveformBox (box), pulseWidthSlider (width)
+{
+    setInterceptsMouseClicks (false, false);
+    waveformBox.onChange = [this] { repaint(); };
+    pulseWidthSlider.onValueChange = [this] { repaint(); };
+}
+
+WaveformDisplayComponent::~WaveformDisplayComponent()
+{
+    waveformBox.onChange = nullptr;
+    pulseWidthSlider.onValueChange = nullptr;
+}
+
+void WaveformDisplayComponent::paint (juce::Graphics& g)
+{
+    const auto frame = getLocalBounds().toFloat().reduced (frameInset);
+    g.setColour (palette::background);
+    g.fillRoundedRectangle (frame, frameCorner);
+    g.setColour (palette::outline);
+    g.drawRoundedRectangle (frame, frameCorner, 1.0f);
+
+    const juce::Rectangle<float> plot{ frame.getX() + plotInsetX, frame.getY() + plotInsetY,
+                                       juce::jmax (0.0f, frame.getWidth() - 2.0f * plotInsetX),
+                                       juce::jmax (0.0f, frame.getHeight() - 2.0f * plotInsetY) };
+    drawDisplayGrid (g, plot);
+
+    // Nothing selected (-1) draws as the saw.
+    const auto trace = makeWaveformPath (waveformBox.getSelectedItemIndex(), (float) pulseWidthSlider.getValue(), plot);
+
+    auto fill = trace;
+    fill.lineTo (plot.getRight(), plot.getCentreY());
+    fill.lineTo (plot.getX(), plot.getCentreY());
+    fill.closeSubPath();
+    g.setColour (palette::accentWarm.withAlpha (fillAlpha));
+    g.fillPath (fill);
+
+    strokeWithGlow (g, trace);
+}
 } // namespace wrenfield::gui

@@ -1,7 +1,6 @@
-// Host test entry point: the framework's message manager exists for the whole run, as in a DAW.
+// Host test entry point: the framework's message manager exists for the whole run, as in a host.
 // A test program is no framework application, so nothing installs an X error handler: on a bare
-// X server the first window (ours or the plug-in's) would die of a BadAtom for window-manager atoms
-// nobody has made yet. The handler is process-wide, so it covers the plug-in's connection too.
+// X server the first window would die of a BadAtom for window-manager atoms nobody has made yet.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -19,8 +18,7 @@ Display* prepareDisplay()
     if (display == nullptr)
         return nullptr;
     XSetErrorHandler (ignoreXError);
-    for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING",
-                              "_XEMBED", "_XEMBED_INFO" })
+    for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
         XInternAtom (display, name, False);
     XSync (display, False);
     return display;

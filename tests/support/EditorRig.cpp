@@ -42,16 +42,80 @@ juce::Image snapshotOf (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
+namespace
+{
+juce::ComponentPeer& peerOf (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        throw std::runtime_error ("the component is in no window on the desktop");
+    return *peer;
+}
+
+juce::Point<float> positionInPeer (juce::Component& component, std::optional<juce::Point<int>> position)
+{
+    const auto local = position.value_or (component.getLocalBounds().getCentre());
+    auto& peer = peerOf (component);
+    return peer.getComponent().getLocalPoint (&component, local).toFloat();
+}
+
+juce::int64 eventTime()
+{
+    // Each event a little later than the one before, so no two look like a double click.
+    static juce::int64 last = 0;
+    last = juce::jmax (last + 400, juce::Time::currentTimeMillis());
+    return last;
+}
+
+void sendMouse (juce::Component& component, juce::Point<float> where, juce::ModifierKeys modifiers)
+{
+    juce::ModifierKeys::currentModifiers = modifiers;
+    peerOf (component).handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, modifiers,
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, eventTime());
+}
+} // namespace
+
+void moveMouseTo (juce::Component& component, std::optional<juce::Point<int>> position)
+{
+    sendMouse (component, positionInPeer (component, position), {});
+    pumpMessages();
+}
+
+void click (juce::Component& component, std::optional<juce::Point<int>> position)
+{
+    const auto where = positionInPeer (component, position);
+    juce::Component::SafePointer<juce::Component> safe (&component);
+    auto& peer = peerOf (component);
+    sendMouse (peer.getComponent(), where, {});
+    sendMouse (peer.getComponent(), where, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    // The click may close the window that held the component.
+    if (safe != nullptr && safe->getPeer() != nullptr)
+        sendMouse (*safe, where, {});
+    juce::ModifierKeys::currentModifiers = {};
+    pumpMessages();
+}
+
+bool pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
+{
+    juce::ModifierKeys::currentModifiers = key.getModifiers();
+    const bool used = peerOf (anyInWindow).handleKeyPress (key);
+    juce::ModifierKeys::currentModifiers = {};
+    pumpMessages();
+    return used;
+}
+
 EditorRig::EditorRig() : EditorRig (Options {}) {}
 
 EditorRig::EditorRig (Options rigOptions) : options (rigOptions)
 {
     presetRoot = home.getFolder().getChildFile ("Presets");
     preferencesFile = home.getFolder().getChildFile ("prefs").getChildFile ("GUI.properties");
-    if (options.welcomeSeen)
+    if (options.welcomeSeen || ! options.hoverHelp)
         TemporaryHome::writeFile (preferencesFile,
-                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<WrenfieldGuiPreferences format=\"1\" "
-                                  "hoverHelp=\"1\" welcomeEnabled=\"1\" welcomeSeen=\"1\"/>\r\n");
+                                  juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<WrenfieldGuiPreferences format=\"1\" ")
+                                      + "hoverHelp=\"" + (options.hoverHelp ? "1" : "0") + "\" welcomeEnabled=\"1\" "
+                                      + "welcomeSeen=\"" + (options.welcomeSeen ? "1" : "0") + "\"/>\r\n");
     preferences = std::make_shared<wrenfield::gui::WrenfieldGuiPreferences> (preferencesFile);
 
     if (options.standalone)
@@ -78,6 +142,13 @@ void EditorRig::openEditor()
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
         editor->toFront (true);
+        // The window manager may take a moment to map the window and hand it the focus.
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+        while (! editor->getPeer()->isFocused() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            editor->getPeer()->grabFocus();
+            pumpMessages (10);
+        }
     }
     pumpMessages();
 }

@@ -9,6 +9,7 @@
 #include "tests/support/TemporaryHome.h"
 
 #include <memory>
+#include <optional>
 
 namespace test
 {
@@ -28,16 +29,24 @@ ComponentType* findById (juce::Component& root, const juce::String& id)
 // What the component shows, rendered at scale 1 by its own paint and its children's.
 juce::Image snapshotOf (juce::Component& component);
 
+// Real input through the window's peer, as the windowing system delivers it; the component must
+// be showing in a window on the desktop. Positions are in the component's own coordinates
+// (default: its centre). Each call handles the messages it causes before it returns.
+void moveMouseTo (juce::Component& component, std::optional<juce::Point<int>> position = {});
+void click (juce::Component& component, std::optional<juce::Point<int>> position = {});
+bool pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
+
 class EditorRig
 {
 public:
     struct Options
     {
         bool standalone = false;                                // the processor thinks it runs standalone
-        bool onDesktop = false;                                 // a real window, brought to front
+        bool onDesktop = false;                                 // a real window, in front and focused
         bool welcomeSeen = true;                                // false: the first-run overlay shows
         bool presetFileAccess = true;
         juce::MidiKeyboardState::Listener* keyboardListener = nullptr;
+        bool hoverHelp = true;                                  // false: the file switches hover help off
     };
 
     EditorRig();
