@@ -2,6 +2,7 @@
 // the VST3 interface in a host window on the X desktop, driven by real mouse and keyboard events
 // from the X server, seen through screenshots and through what the host's parameters report.
 
+#include "tests/host/PluginHostFixture.h"
 #include "tests/host/RealInputSession.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -9,16 +10,49 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <stdexcept>
 
 namespace
 {
 using host::RealInputSession;
 using Key = host::X11InputDriver::Key;
 
-// The editor's fixed layout, in editor coordinates.
+// The editor's fixed layout, in editor coordinates (the window is 1536 x 900 and never resizes).
 namespace layout
 {
+const juce::Rectangle<int> oscillatorRow { 8, 122, 1520, 200 };
+const juce::Rectangle<int> tabStrip { 8, 328, 1520, 40 };
 const juce::Rectangle<int> pageArea { 8, 374, 1520, 490 };
+
+// Four equal tabs with 8 px between them.
+constexpr int tabWidth = (1520 - 3 * 8) / 4;
+juce::Rectangle<int> tab (int page) { return { tabStrip.getX() + page * (tabWidth + 8), tabStrip.getY(), tabWidth, 40 }; }
+
+// The header's ">" button and the preset selector beside it.
+const juce::Point<int> nextPresetButton { 8 + 949 + 17, 4 + 10 + 17 };
+const juce::Rectangle<int> presetSelector { 8 + 332, 4 + 10, 611, 34 };
+
+// The footer lets clicks through and shows no tip: the pointer waits there between actions.
+const juce::Point<int> restingPlace { 40, 884 };
+
+struct Knob
+{
+    const char* parameterId;
+    juce::Point<int> centre;
+    juce::Point<int> valueBox;
+};
+
+// Oscillator 2's seven controls share its panel's content after the display column, 96 px apart;
+// each knob sits in the middle of the space above its 24 px value box.
+constexpr int oscillator2ControlX (int column) { return 8 + 557 + 282 + column * 96 + 44; }
+const Knob osc2Level { "osc2Level", { oscillator2ControlX (3), 235 }, { oscillator2ControlX (3), 302 } };
+const Knob osc2Semitone { "osc2Semitone", { oscillator2ControlX (5), 235 }, { oscillator2ControlX (5), 302 } };
+const Knob osc2FineTune { "osc2FineTune", { oscillator2ControlX (6), 235 }, { oscillator2ControlX (6), 302 } };
+
+// The main page's FILTER panel: Cutoff beside the On switch, Resonance at the top of the grid.
+const Knob filterCutoff { "filterCutoff", { 8 + 162, 374 + 167 }, { 8 + 162, 374 + 288 } };
+const Knob filterResonance { "filterResonance", { 8 + 312, 374 + 99 }, { 8 + 312, 374 + 152 } };
 } // namespace layout
 
 juce::File preferencesFileIn (const juce::File& home)
@@ -30,6 +64,39 @@ juce::File preferencesFileIn (const juce::File& home)
 constexpr const char* firstRunVariable = "WRENFIELD_REAL_INPUT_FIRST_RUN";
 
 bool isFirstRunChild() { return std::getenv (firstRunVariable) != nullptr; }
+
+float meanBrightness (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0.0f;
+    double sum = 0.0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness();
+    return static_cast<float> (sum / (image.getWidth() * image.getHeight()));
+}
+
+// The parameters whose value the host heard change, by the host's index.
+std::set<int> changedParameters (const host::HostParameterLog& log)
+{
+    std::set<int> changed;
+    for (const auto& [index, summary] : log.summarise())
+        if (summary.values > 0)
+            changed.insert (index);
+    return changed;
+}
+
+// One action on one control: the host heard that parameter and no other change, inside one gesture.
+void expectOneGestureOn (const host::HostParameterLog& log, const juce::AudioProcessorParameter& parameter)
+{
+    EXPECT_EQ (log.describeGestureFaults(), "");
+    EXPECT_EQ (changedParameters (log), std::set<int> { parameter.getParameterIndex() });
+    const auto summaries = log.summarise();
+    const auto found = summaries.find (parameter.getParameterIndex());
+    ASSERT_NE (found, summaries.end());
+    EXPECT_EQ (found->second.begins, 1);
+    EXPECT_EQ (found->second.ends, 1);
+}
 
 // One temporary home for the whole process: the plug-in reads its GUI preferences once per process,
 // when the first editor opens, so the file must be in place before any test runs. Hover help is off
@@ -69,6 +136,22 @@ protected:
 
     void TearDown() override { session.reset(); }
 
+    // The hosted parameter for one of our ids.
+    juce::AudioProcessorParameter& parameter (const char* parameterId)
+    {
+        auto* found = host::findParameter (session->getPlugin(), parameterId);
+        if (found == nullptr)
+            throw std::runtime_error (std::string ("the host lists no parameter ") + parameterId);
+        return *found;
+    }
+
+    juce::Image capture (juce::Rectangle<int> area)
+    {
+        session->moveTo (layout::restingPlace);
+        RealInputSession::pump (100);
+        return session->captureEditor (area);
+    }
+
     std::unique_ptr<RealInputSession> session;
 };
 
@@ -86,6 +169,186 @@ TEST_F (RealInputHostTest, TheEditorOpensInTheHostWindowAndDrawsItsFrame)
 
     // Opening a window changes no sound.
     EXPECT_TRUE (session->getLog().getEvents().empty());
+}
+
+TEST_F (RealInputHostTest, EachPageTabLightsAndShowsItsOwnPage)
+{
+    GTEST_SKIP() << "the pages are still empty stubs on main (issue 19 not merged): every page looks the same";
+    ASSERT_TRUE (session->openEditor());
+    const auto firstMainPage = capture (layout::pageArea);
+    auto previousPage = firstMainPage;
+
+    // MAIN is where every editor starts; the last click comes back to it.
+    for (int page : { 1, 2, 3, 0 })
+    {
+        SCOPED_TRACE (page);
+        const auto tabBefore = capture (layout::tab (page));
+        session->click (layout::tab (page).getCentre());
+        const auto tabAfter = capture (layout::tab (page));
+        const auto pageAfter = capture (layout::pageArea);
+        RealInputSession::keepSnapshot (session->captureEditor(), "tab-" + juce::String (page));
+
+        EXPECT_GT (host::countDifferingPixels (tabBefore, tabAfter), tabAfter.getWidth()) << "the tab lights";
+        EXPECT_GT (host::countDifferingPixels (previousPage, pageAfter), layout::pageArea.getWidth() * 4)
+            << "the page area shows another page";
+        previousPage = pageAfter;
+    }
+    // Back on MAIN it looks as it did; a repaint may leave the page area's last column (editor x 1527)
+    // a shade off, in the background colour instead of the card's blend.
+    EXPECT_LE (host::countDifferingPixels (firstMainPage, previousPage), layout::pageArea.getHeight())
+        << "MAIN again looks as it did";
+    EXPECT_TRUE (session->getLog().getEvents().empty()) << "changing pages changes no sound";
+}
+
+struct KnobDrag
+{
+    layout::Knob knob;
+    const char* where;
+};
+
+void PrintTo (const KnobDrag& drag, std::ostream* stream) { *stream << drag.knob.parameterId; }
+
+class RealInputKnobDragTest : public RealInputHostTest, public ::testing::WithParamInterface<KnobDrag>
+{
+};
+
+TEST_P (RealInputKnobDragTest, ADragUpRaisesTheValueInsideOneGesture)
+{
+    if (juce::String (GetParam().where) == "mainPage")
+        GTEST_SKIP() << "the main page's knobs are not on main yet (issue 19 not merged)";
+    const auto& knob = GetParam().knob;
+    ASSERT_TRUE (session->openEditor());
+    auto& target = parameter (knob.parameterId);
+    const auto before = target.getValue();
+
+    session->drag (knob.centre, knob.centre - juce::Point<int> (0, 60));
+    session->moveTo (layout::restingPlace);
+
+    EXPECT_GT (target.getValue(), before);
+    expectOneGestureOn (session->getLog(), target);
+}
+
+INSTANTIATE_TEST_SUITE_P (Knobs, RealInputKnobDragTest,
+                          ::testing::Values (KnobDrag { layout::osc2Level, "oscillatorRow" },
+                                             KnobDrag { layout::filterCutoff, "mainPage" }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.where); });
+
+TEST_F (RealInputHostTest, AnArrowKeyOnAClickedKnobStepsItInsideOneGesture)
+{
+    ASSERT_TRUE (session->openEditor());
+    auto& fineTune = parameter (layout::osc2FineTune.parameterId);
+    const auto before = fineTune.getValue();
+
+    // A click gives the knob the keyboard focus (and a gesture that changes nothing).
+    session->click (layout::osc2FineTune.centre);
+    session->moveTo (layout::restingPlace);
+    EXPECT_EQ (fineTune.getValue(), before);
+    EXPECT_EQ (session->getLog().describeGestureFaults(), "");
+    session->getLog().clear();
+
+    session->tapKey (Key::up);
+    EXPECT_GT (fineTune.getValue(), before);
+    expectOneGestureOn (session->getLog(), fineTune);
+
+    session->getLog().clear();
+    session->tapKey (Key::down);
+    EXPECT_FLOAT_EQ (fineTune.getValue(), before);
+    expectOneGestureOn (session->getLog(), fineTune);
+}
+
+TEST_F (RealInputHostTest, AValueTypedIntoAKnobsBoxReachesTheHostInsideOneGesture)
+{
+    ASSERT_TRUE (session->openEditor());
+    auto& level = parameter (layout::osc2Level.parameterId);
+    ASSERT_EQ (level.getCurrentValueAsText(), "-15.0 dB");
+
+    // One click opens the box for typing with its text selected; Return commits.
+    session->click (layout::osc2Level.valueBox);
+    session->typeText ("-6");
+    session->tapKey (Key::returnKey);
+    session->moveTo (layout::restingPlace);
+
+    EXPECT_EQ (level.getCurrentValueAsText(), "-6.0 dB");
+    expectOneGestureOn (session->getLog(), level);
+}
+
+TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParameter)
+{
+    GTEST_SKIP() << "the header is still a stub on main (issue 21 not merged): there is no next-preset button";
+    ASSERT_TRUE (session->openEditor());
+    const auto selectorBefore = capture (layout::presetSelector);
+    std::vector<float> valuesBefore;
+    for (auto* p : session->getPlugin().getParameters())
+        valuesBefore.push_back (p->getValue());
+
+    session->click (layout::nextPresetButton);
+    const auto selectorAfter = capture (layout::presetSelector);
+    RealInputSession::keepSnapshot (session->captureEditor(), "next-preset");
+
+    int changed = 0;
+    const auto parameters = session->getPlugin().getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getValue() != valuesBefore[(size_t) i])
+            ++changed;
+    EXPECT_GT (changed, 0) << "the next preset sounds different";
+    EXPECT_GT (host::countDifferingPixels (selectorBefore, selectorAfter), 20) << "the selector names the new preset";
+    EXPECT_EQ (session->getLog().describeGestureFaults(), "");
+    EXPECT_EQ ((int) changedParameters (session->getLog()).size(), changed);
+}
+
+// The first opening ever: no preferences file. It runs in a process of its own, started from this
+// test, because the plug-in reads its preferences once per process and this one already has them.
+TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismissesItForGood)
+{
+    GTEST_SKIP() << "the welcome overlay is still a stub on main (issue 20 not merged)";
+    if (! isFirstRunChild())
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                          juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name() };
+        juce::ChildProcess child;
+        ::setenv (firstRunVariable, "1", 1);
+        const bool started = child.start (command);
+        ::unsetenv (firstRunVariable);
+        ASSERT_TRUE (started);
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (child.waitForProcessToFinish (120000)) << output;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test.")) << output;
+        return;
+    }
+
+    const auto preferences = preferencesFileIn (RealInputEnvironment::getHome());
+    ASSERT_FALSE (preferences.exists());
+
+    RealInputSession session;
+    ASSERT_TRUE (session.isReady());
+    ASSERT_TRUE (session.openEditor());
+
+    // The overlay darkens the whole window around its card.
+    const auto withWelcome = session.captureEditor();
+    RealInputSession::keepSnapshot (withWelcome, "welcome");
+
+    session.tapKey (Key::returnKey);
+    const bool dismissed = RealInputSession::pumpUntil (
+        [&] { return meanBrightness (session.captureEditor (layout::oscillatorRow))
+                     > 2.0f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)); },
+        3000);
+    RealInputSession::keepSnapshot (session.captureEditor(), "welcome-dismissed");
+    EXPECT_TRUE (dismissed) << "Return on Start Playing hides the welcome screen";
+
+    const auto xml = juce::parseXML (preferences);
+    ASSERT_NE (xml, nullptr) << preferences.getFullPathName();
+    EXPECT_TRUE (xml->hasTagName ("WrenfieldGuiPreferences"));
+    EXPECT_EQ (xml->getStringAttribute ("welcomeSeen"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("welcomeEnabled"), "1");
+    EXPECT_TRUE (session.getLog().getEvents().empty());
+
+    // The next window opens straight onto the instrument.
+    session.closeEditor();
+    ASSERT_TRUE (session.openEditor());
+    EXPECT_GT (meanBrightness (session.captureEditor (layout::oscillatorRow)),
+               2.0f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)));
 }
 
 TEST_F (RealInputHostTest, OpeningAndClosingFiftyTimesLeavesNoWindowAndHoldsMemoryStill)
