@@ -51,6 +51,8 @@ const Knob osc2Semitone { "osc2Semitone", { oscillator2ControlX (5), 235 }, { os
 const Knob osc2FineTune { "osc2FineTune", { oscillator2ControlX (6), 235 }, { oscillator2ControlX (6), 302 } };
 
 // The main page's FILTER panel: Cutoff beside the On switch, Resonance at the top of the grid.
+const juce::Point<int> osc2WaveformBox { oscillator2ControlX (1), 235 };
+
 const Knob filterCutoff { "filterCutoff", { 8 + 162, 374 + 167 }, { 8 + 162, 374 + 288 } };
 const Knob filterResonance { "filterResonance", { 8 + 312, 374 + 99 }, { 8 + 312, 374 + 152 } };
 } // namespace layout
@@ -294,6 +296,47 @@ TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParamet
     EXPECT_GT (host::countDifferingPixels (selectorBefore, selectorAfter), 20) << "the selector names the new preset";
     EXPECT_EQ (session->getLog().describeGestureFaults(), "");
     EXPECT_EQ ((int) changedParameters (session->getLog()).size(), changed);
+}
+
+TEST_F (RealInputHostTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
+{
+    ASSERT_TRUE (session->openEditor());
+    auto& level = parameter (layout::osc2Level.parameterId);
+    const auto index = level.getParameterIndex();
+
+    session->pressAt (layout::osc2Level.centre);
+    session->moveWhilePressed (layout::osc2Level.centre, layout::osc2Level.centre - juce::Point<int> (0, 30));
+    ASSERT_EQ (session->getLog().summarise()[index].begins, 1);
+    EXPECT_EQ (session->getLog().summarise()[index].ends, 0) << "the drag is still going";
+
+    session->closeEditor();
+    session->release();
+
+    EXPECT_EQ (session->getLog().describeGestureFaults(), "");
+    EXPECT_EQ (session->getLog().summarise()[index].ends, 1);
+}
+
+TEST_F (RealInputHostTest, ClosingTheWindowWithAMenuOpenLeavesNoWindowBehind)
+{
+    auto& input = session->getInput();
+    const auto windowsOnDesktop = [&input] { return input.getDescendants (input.getRootWindow(), false).size(); };
+
+    // The plug-in's framework keeps a hidden window of its own from its first editor on.
+    ASSERT_TRUE (session->openEditor());
+    session->closeEditor();
+    const auto windowsClosed = windowsOnDesktop();
+
+    ASSERT_TRUE (session->openEditor());
+    const auto windowsOpen = windowsOnDesktop();
+    session->click (layout::osc2WaveformBox);
+    RealInputSession::pump (200);
+    RealInputSession::keepSnapshot (session->getInput().capture (session->getHostWindow()), "menu-open");
+    ASSERT_GT (windowsOnDesktop(), windowsOpen) << "the waveform menu opens in a window of its own";
+
+    session->closeEditor();
+    EXPECT_TRUE (RealInputSession::pumpUntil ([&] { return windowsOnDesktop() == windowsClosed; }, 2000))
+        << windowsOnDesktop() << " windows on the desktop, " << windowsClosed << " before the menu";
+    EXPECT_TRUE (session->getLog().getEvents().empty()) << "an abandoned menu chooses nothing";
 }
 
 // The first opening ever: no preferences file. It runs in a process of its own, started from this

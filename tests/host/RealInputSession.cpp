@@ -261,9 +261,20 @@ void RealInputSession::click (juce::Point<int> editorPosition)
 
 void RealInputSession::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
-    moveTo (from);
+    pressAt (from);
+    moveWhilePressed (from, to, steps);
+    release();
+}
+
+void RealInputSession::pressAt (juce::Point<int> editorPosition)
+{
+    moveTo (editorPosition);
     input.pressButton();
     pump (settleMilliseconds);
+}
+
+void RealInputSession::moveWhilePressed (juce::Point<int> from, juce::Point<int> to, int steps)
+{
     for (int step = 1; step <= steps; ++step)
     {
         const auto t = static_cast<float> (step) / static_cast<float> (steps);
@@ -271,6 +282,10 @@ void RealInputSession::drag (juce::Point<int> from, juce::Point<int> to, int ste
         input.moveTo (toScreen (position.roundToInt()));
         pump (settleMilliseconds / 2);
     }
+}
+
+void RealInputSession::release()
+{
     input.releaseButton();
     pump (settleMilliseconds);
 }

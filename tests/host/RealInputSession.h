@@ -89,6 +89,10 @@ public:
     void moveTo (juce::Point<int> editorPosition);
     void click (juce::Point<int> editorPosition);
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 12);
+    // The halves of a drag, for a window that closes in the middle of one.
+    void pressAt (juce::Point<int> editorPosition);
+    void moveWhilePressed (juce::Point<int> from, juce::Point<int> to, int steps = 12);
+    void release();
     void tapKey (X11InputDriver::Key key);
     void typeText (const juce::String& text);
 
