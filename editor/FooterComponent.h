@@ -1,11 +1,9 @@
 #pragma once
 
-// A thin line with the product name and version along the bottom of the window.
-
+// A thin line with the product name and version along the bottom of the window. Purely drawn:
+// clicks pass through to whatever lies beneath.
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class WrenfieldAudioProcessor;
 
 namespace wrenfield::gui
 {
@@ -15,7 +13,7 @@ public:
     FooterComponent();
     ~FooterComponent() override;
 
-    void resized() override;
+    void paint (juce::Graphics& g) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterComponent)

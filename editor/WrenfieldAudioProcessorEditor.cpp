@@ -145,6 +145,7 @@ void WrenfieldAudioProcessorEditor::timerCallback()
 {
     refreshControls();
     header.updateMeters();
+    welcomeOverlay.holdKeyboardFocus();
 }
 
 void WrenfieldAudioProcessorEditor::paint (juce::Graphics& g)

@@ -69,6 +69,8 @@ public:
     bool openPresetFolder (juce::String& error);
     bool hasPresetFileAccess() const noexcept { return presetFileAccessEnabled; }
     wrenfield::PresetCatalog getPresetCatalog() const;
+    // The generation of the last published catalogue, without copying it (an atomic read).
+    juce::int64 getPresetCatalogGeneration() const noexcept { return presetManager.getCatalogGeneration(); }
     const wrenfield::FactoryLibrary& getFactoryLibrary() const noexcept { return factoryLibrary; }
     bool randomizeAll();
     bool randomizeModule (wrenfield::RandomizationModule module);

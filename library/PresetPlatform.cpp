@@ -114,13 +114,37 @@ bool moveFileToRecycleBin (const juce::File& file)
 #endif
 }
 
+juce::File findExecutableOnPath (const juce::String& name)
+{
+#if JUCE_LINUX || JUCE_BSD
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}),
+                                                             ":", {}))
+    {
+        // An empty entry means the working folder, which is no place to take a program from.
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+        const auto candidate = juce::File (folder).getChildFile (name);
+        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate;
+    }
+#else
+    juce::ignoreUnused (name);
+#endif
+    return {};
+}
+
 bool revealFolderInFileManager (const juce::File& folder)
 {
 #if JUCE_LINUX || JUCE_BSD
     // The framework's revealToUser runs the path through /bin/sh inside double quotes, where a
     // "$", a backquote or a quote in a folder name would be interpreted; an argument list is not.
+    // Starting a process succeeds once fork does, so a missing opener is looked up first.
+    const auto opener = findExecutableOnPath ("xdg-open");
+    if (opener == juce::File())
+        return false;
+
     juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+    return process.start (juce::StringArray { opener.getFullPathName(), folder.getFullPathName() }, 0);
 #else
     folder.revealToUser();
     return true;

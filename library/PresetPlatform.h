@@ -23,7 +23,11 @@ bool renameFileReplacing (const juce::File& source, const juce::File& target);
 // Any thread. The desktop's trash (freedesktop.org on Linux), restorable by the user.
 bool moveFileToRecycleBin (const juce::File& file);
 
+// Any thread. The first executable file of this name in a folder of PATH, or an empty file (always
+// empty off Linux).
+juce::File findExecutableOnPath (const juce::String& name);
+
 // Message thread. Opens the folder in the system's file manager (xdg-open on Linux, started
-// without a shell so no character of the path is interpreted).
+// without a shell so no character of the path is interpreted); false when no opener could start.
 bool revealFolderInFileManager (const juce::File& folder);
 } // namespace wrenfield

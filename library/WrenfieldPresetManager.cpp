@@ -32,6 +32,18 @@ juce::String relativePathWithSlashes (const juce::File& file, const juce::File& 
 {
     return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
 }
+
+// Catalogue ids ignore case, so on a case-sensitive disk "warm" saved beside "Warm" would make a
+// second file under the same id that the scan then skips: the file already there is the target,
+// and of several the one the scan keeps (the first in listing order).
+juce::File existingFileIgnoringCase (const juce::File& file)
+{
+    const auto wanted = file.getFileName().toLowerCase();
+    for (const auto& sibling : listChildrenInDisplayOrder (file.getParentDirectory()))
+        if (sibling.getFileName().toLowerCase() == wanted && sibling.existsAsFile())
+            return sibling;
+    return file;
+}
 } // namespace
 
 WrenfieldPresetManager::WrenfieldPresetManager (juce::AudioProcessorValueTreeState& state, juce::String version,
@@ -355,7 +367,7 @@ int WrenfieldPresetManager::saveUserPreset (juce::AudioProcessorValueTreeState& 
         return 3;
 
     if (target == juce::File())
-        target = getUserPresetFile (safeName);
+        target = existingFileIgnoringCase (getUserPresetFile (safeName));
 
     if (! isInsideUserDirectory (target))
     {
@@ -429,6 +441,11 @@ bool WrenfieldPresetManager::openPresetFolder (juce::String& error)
 {
     if (! createPresetDirectories (error))
         return false;
-    return folderRevealer != nullptr && folderRevealer (rootDirectory);
+    if (folderRevealer == nullptr || ! folderRevealer (rootDirectory))
+    {
+        error = "The preset folder could not be opened.";
+        return false;
+    }
+    return true;
 }
 } // namespace wrenfield

@@ -39,6 +39,7 @@ void ReverbUnit::prepare (double newSampleRate, int maxBlockSize)
     for (auto& line : preDelayLines)
         line.assign ((std::size_t) lineLength, 0.0f);
 
+    quietSamplesBeforeCoreReset = (int) std::ceil (quietSecondsBeforeCoreReset * sampleRate);
     preDelaySamples.prepare (sampleRate, 0.03);
     bypass.prepare (sampleRate);
     reset();
@@ -58,6 +59,7 @@ void ReverbUnit::clear() noexcept
         std::fill (line.begin(), line.end(), 0.0f);
     wetBuffer.clear();
     writePosition = 0;
+    quietSamples = quietSamplesBeforeCoreReset;   // an empty core has nothing left to flush
     bypass.restartSilenceCount();
 }
 
@@ -83,6 +85,9 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
     float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
     const double maxPreDelay = maxPreDelaySeconds * sampleRate;
 
+    // The largest input to the unit or to its core. A NaN input drops out of the maximum, as it
+    // enters the line as 0 and leaves the mix as 0.
+    float inputPeak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const float ig = bypass.nextInputGain();
@@ -98,10 +103,13 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
         for (int channel = 0; channel < 2; ++channel)
         {
             auto& line = preDelayLines[(std::size_t) channel];
-            const float input = ig * channels[channel][i];
+            const float x = channels[channel][i];
+            const float input = ig * x;
             line[(std::size_t) writePosition] = std::isfinite (input) ? input : 0.0f;
-            wet[channel][i] = line[(std::size_t) readIndex]
-                            + (line[(std::size_t) nextIndex] - line[(std::size_t) readIndex]) * fraction;
+            const float delayed = line[(std::size_t) readIndex]
+                                + (line[(std::size_t) nextIndex] - line[(std::size_t) readIndex]) * fraction;
+            wet[channel][i] = delayed;
+            inputPeak = std::max (std::max (inputPeak, std::abs (delayed)), std::abs (x));
         }
 
         if (++writePosition == lineLength)
@@ -131,7 +139,31 @@ void ReverbUnit::process (juce::AudioBuffer<float>& buffer, int startSample, int
     if (coreFailed)
         reverbCore.reset();
 
+    if (inputPeak == 0.0f && chunkPeak < silenceThreshold)
+        silenceTail (channels, numSamples);
+    else
+        quietSamples = 0;
+
     if (bypass.endChunk (chunkPeak < silenceThreshold))
         clear();
+}
+
+// The core rounds its comb and all-pass states to a fixed grid (its denormal guard adds and
+// subtracts 0.1), and with silent input the rounding keeps a few steps of that grid circulating
+// in every comb for ever: a limit cycle far below the threshold that never reaches zero. Below
+// the threshold nothing audible is lost by sending exact zeros at once; once the core has stayed
+// quiet long enough to hold only that cycle, it is cleared, so the next input finds it as a reset
+// leaves it.
+void ReverbUnit::silenceTail (float* const* channels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < 2; ++channel)
+        std::fill (channels[channel], channels[channel] + numSamples, 0.0f);
+
+    if (quietSamples >= quietSamplesBeforeCoreReset)
+        return;
+
+    quietSamples += numSamples;
+    if (quietSamples >= quietSamplesBeforeCoreReset)
+        reverbCore.reset();
 }
 } // namespace wrenfield

@@ -287,6 +287,24 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, FolderRevealWithoutFileAccessLeavesT
     withoutFiles->ensurePresetScanStarted();
     juce::Thread::sleep (50);
     EXPECT_EQ (withoutFiles->getPresetCatalog().generation, 0);
+    EXPECT_EQ (withoutFiles->getPresetCatalogGeneration(), 0);
+}
+
+// The editor polls the generation 30 times a second and copies the catalogue only when it moved.
+TEST_F (WrenfieldAudioProcessorPresetsTest, TheCatalogueGenerationIsReadWithoutACopy)
+{
+    saveAs ("My Pluck");
+    const auto catalog = processor->getPresetCatalog();
+    EXPECT_GE (processor->getPresetCatalogGeneration(), catalog.generation);
+    EXPECT_GE (catalog.generation, 1);
+
+    // Every finished scan moves it, even when nothing on disk changed.
+    const auto before = processor->getPresetCatalogGeneration();
+    processor->refreshPresetCatalog();
+    for (int attempt = 0; attempt < 500 && processor->getPresetCatalogGeneration() == before; ++attempt)
+        juce::Thread::sleep (10);
+    EXPECT_GT (processor->getPresetCatalogGeneration(), before);
+    EXPECT_EQ (processor->getPresetCatalog().generation, processor->getPresetCatalogGeneration());
 }
 
 // A preset load while notes sound: the rack resets once, at the next block (the echo tail is cut,

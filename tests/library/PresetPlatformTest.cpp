@@ -72,4 +72,52 @@ TEST (PresetPlatformTest, RenameReplacesTheTargetInOneStep)
     EXPECT_FALSE (renameFileReplacing (source, target));
     EXPECT_EQ (target.loadFileAsString(), "new");
 }
+
+// Keeps PATH for the test's life and gives it back afterwards.
+class ScopedPath
+{
+public:
+    explicit ScopedPath (const juce::String& path) : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    {
+        ::setenv ("PATH", path.toRawUTF8(), 1);
+    }
+    ~ScopedPath() { ::setenv ("PATH", previous.toRawUTF8(), 1); }
+
+private:
+    juce::String previous;
+};
+
+// Starting a child succeeds once fork does, so an opener missing from PATH would otherwise pass
+// for a folder opened; the path must reach the opener as one argument, untouched by a shell.
+TEST (PresetPlatformTest, TheFolderOpenerMustBeFoundAndGetsThePathAsItIs)
+{
+    test::TemporaryHome home;
+    const auto bin = home.getFolder().getChildFile ("bin");
+    // A plain file of the right name that cannot run is not an opener.
+    const auto plainBin = home.getFolder().getChildFile ("plain");
+    test::TemporaryHome::writeFile (plainBin.getChildFile ("xdg-open"), "not a program");
+    ASSERT_TRUE (plainBin.getChildFile ("xdg-open").setExecutePermission (false));
+    const auto folder = home.getFolder().getChildFile ("Presets $HOME `x` \"quoted\"");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto received = home.getFolder().getChildFile ("received.txt");
+    const auto opener = bin.getChildFile ("xdg-open");
+    test::TemporaryHome::writeFile (opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.getFullPathName() + "'\n");
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    {
+        const ScopedPath path (plainBin.getFullPathName() + ":relative/bin:");
+        EXPECT_EQ (findExecutableOnPath ("xdg-open"), juce::File());
+        EXPECT_FALSE (revealFolderInFileManager (folder));
+    }
+    {
+        const ScopedPath path ("::" + plainBin.getFullPathName() + ":" + bin.getFullPathName());
+        EXPECT_EQ (findExecutableOnPath ("xdg-open"), opener);
+        ASSERT_TRUE (revealFolderInFileManager (folder));
+    }
+
+    for (int waited = 0; waited < 5000 && received.getSize() == 0; waited += 10)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (received.loadFileAsString(), folder.getFullPathName());
+}
 } // namespace

@@ -143,6 +143,46 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, AnExistingTargetIsOnlyReplaced
     EXPECT_FALSE (userFile ("Warm Renamed.wrenfieldpreset").exists());
 }
 
+// The catalogue id ignores case, so a second file that differs only in case would be skipped by
+// the scan while the first stayed listed: the file already there is the one a save replaces.
+TEST_F (WrenfieldPresetManagerFileOperationsTest, ANameDifferingOnlyInCaseTargetsTheExistingFile)
+{
+    juce::String error;
+    ASSERT_EQ (save ("Warm", false, error), 0);
+    const auto warm = userFile ("Warm.wrenfieldpreset");
+    const auto original = warm.loadFileAsString();
+
+    test::setPlain (*processor, "filterCutoff", 3000.0f);
+    error = "untouched";
+    EXPECT_EQ (save ("warm", false, error), 1);
+    EXPECT_EQ (error, "untouched");
+    EXPECT_EQ (warm.loadFileAsString(), original);
+
+    PresetCatalogEntry entry;
+    ASSERT_EQ (save ("warm", "Ann", true, error, entry), 0);
+    EXPECT_EQ (root.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*"),
+               juce::Array<juce::File> { warm });
+    EXPECT_EQ (readBack (warm).name, "warm");
+    EXPECT_NEAR (readBack (warm).values[toIndex (ParameterIndex::filterCutoff)], 3000.0f, 0.05f);
+    EXPECT_EQ (entry.file, warm);
+    EXPECT_EQ (entry.id, "user:user/warm.wrenfieldpreset");
+
+    const auto catalog = scan();
+    EXPECT_EQ (idsOf (catalog), juce::StringArray (entry.id));
+    EXPECT_EQ (catalog.skippedFileCount, 0);
+
+    // Two files left by an older version: the save goes to the one the scan keeps.
+    const auto second = writePreset ("User/WARM.wrenfieldpreset", "WARM");
+    const auto kept = scan();
+    ASSERT_EQ (kept.entries.size(), 1u);
+    const auto keptFile = kept.entries[0].file;
+    const auto otherText = (keptFile == warm ? second : warm).loadFileAsString();
+    ASSERT_EQ (save ("wArM", {}, true, error, entry), 0);
+    EXPECT_EQ (entry.file, keptFile);
+    EXPECT_EQ (readBack (keptFile).name, "wArM");
+    EXPECT_EQ ((keptFile == warm ? second : warm).loadFileAsString(), otherText);
+}
+
 TEST_F (WrenfieldPresetManagerFileOperationsTest, RefusesUnusableNamesAndTargets)
 {
     const auto packFile = writePreset ("Pack/p.wrenfieldpreset", "Pack");
@@ -387,7 +427,9 @@ TEST_F (WrenfieldPresetManagerFileOperationsTest, OpensTheRootThroughTheRevealer
     EXPECT_TRUE (root.getChildFile ("User").isDirectory());
 
     manager->setFolderRevealer ([] (const juce::File&) { return false; });
+    error.clear();
     EXPECT_FALSE (manager->openPresetFolder (error));
+    EXPECT_EQ (error, "The preset folder could not be opened.");
 
     root.deleteRecursively();
     test::TemporaryHome::writeFile (root, "in the way");

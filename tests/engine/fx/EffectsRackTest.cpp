@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -317,6 +320,94 @@ TEST (EffectsRackInProcessorTest, ProcessBlockRunsTheRack)
     test::renderBlock (*processor, 512);
     EXPECT_EQ (rack.getCurrentOrder(), 0);
     EXPECT_TRUE (rack.isFading());
+}
+
+// Plays one short note through a processor set up by configure, then renders until the output has
+// been exactly zero for 30 s or giveUpSeconds have passed; returns when the last non-zero sample
+// came, in seconds.
+double lastSoundSeconds (double rate, double giveUpSeconds,
+                         const std::function<void (WrenfieldAudioProcessor&)>& configure)
+{
+    constexpr int blockSize = 512;
+    const auto processor = test::makeProcessor (rate, blockSize);
+    configure (*processor);
+    for (int block = 0; block < 8; ++block)   // past the fade into the chosen order
+        test::renderBlock (*processor, blockSize);
+
+    juce::MidiBuffer noteOn, noteOff;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    const int noteOffBlock = (int) (0.1 * rate) / blockSize;
+    const auto staysSilent = (juce::int64) (30.0 * rate);
+    const auto giveUp = (juce::int64) (giveUpSeconds * rate);
+
+    juce::int64 lastNonZero = -1;
+    juce::int64 position = 0;
+    for (int block = 0; position <= lastNonZero + staysSilent && position < giveUp + staysSilent; ++block)
+    {
+        const auto& midi = block == 0 ? noteOn : block == noteOffBlock ? noteOff : juce::MidiBuffer();
+        const auto output = test::renderBlock (*processor, blockSize, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                if (output.getSample (channel, i) != 0.0f)
+                    lastNonZero = std::max (lastNonZero, position + i);
+        position += blockSize;
+    }
+    return (double) lastNonZero / rate;
+}
+
+void switchOn (WrenfieldAudioProcessor& processor, std::initializer_list<const char*> bypassIds)
+{
+    for (const char* id : bypassIds)
+        test::setPlain (processor, id, 0.0f);
+}
+
+// One short note with the reverb on, alone or with the delay and the chorus in every order: the
+// output becomes exactly zero within the reverb's own decay (after the delay's, when the delay is
+// on) and stays so for 30 s.
+TEST (EffectsRackInProcessorTest, ReverbTailsEndInExactZeros)
+{
+    struct Reverb { float size; float damping; float mix; double decaySeconds; };
+    const Reverb reverbs[] = { { 0.55f, 0.55f, 0.18f, 2.5 }, { 0.92f, 0.0f, 1.0f, 8.0 } };
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        // The delay's feedback tail reaches zero only by underflow, which takes a while.
+        const double delayAndChorus = lastSoundSeconds (rate, 45.0,
+                                                        [] (WrenfieldAudioProcessor& processor)
+                                                        { switchOn (processor, { "delayBypass", "chorusBypass" }); });
+        ASSERT_LT (delayAndChorus, 45.0);
+
+        for (const auto& reverb : reverbs)
+        {
+            SCOPED_TRACE (reverb.size);
+            const auto setReverb = [&] (WrenfieldAudioProcessor& processor)
+            {
+                switchOn (processor, { "reverbBypass" });
+                test::setPlain (processor, "reverbSize", reverb.size);
+                test::setPlain (processor, "reverbDamping", reverb.damping);
+                test::setPlain (processor, "reverbMix", reverb.mix);
+            };
+
+            const double alone = lastSoundSeconds (rate, reverb.decaySeconds, setReverb);
+            EXPECT_GT (alone, 0.5) << "the tail was heard";
+            EXPECT_LT (alone, reverb.decaySeconds);
+
+            for (int fxOrder = 0; fxOrder < 6; ++fxOrder)
+            {
+                const double silentBy = delayAndChorus + reverb.decaySeconds;
+                const double withOthers = lastSoundSeconds (rate, silentBy,
+                                                            [&] (WrenfieldAudioProcessor& processor)
+                                                            {
+                                                                setReverb (processor);
+                                                                switchOn (processor, { "delayBypass", "chorusBypass" });
+                                                                test::setPlain (processor, "fxOrder", (float) fxOrder);
+                                                            });
+                EXPECT_LT (withOthers, silentBy) << "order " << fxOrder;
+            }
+        }
+    }
 }
 
 TEST (EffectsRackInProcessorTest, ProcessBlockWithEveryEffectAllocatesNothing)

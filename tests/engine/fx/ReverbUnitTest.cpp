@@ -1,9 +1,11 @@
 #include "engine/fx/ReverbUnit.h"
+#include "engine/fx/EqualPowerMix.h"
 #include "tests/engine/fx/FxTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -200,6 +202,114 @@ TEST (ReverbUnitTest, NonFiniteInputYieldsZeroAndTheReverbKeepsWorking)
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << channel << " " << i;
     EXPECT_GT (output.getMagnitude (16000, 384), 0.01f);
+}
+
+// With the input silent, the framework reverb never reaches zero: its rounding keeps a residue
+// circulating. The unit sends the same samples as the framework reverb (fully wet, undelayed, mixed
+// as before) in every chunk that carries input or a core output above 1e-5, and exact zeros in
+// every other chunk, for as long as the input stays silent.
+TEST (ReverbUnitTest, SilentTailEndsInExactZerosAndIsUnchangedAboveTheThreshold)
+{
+    struct Case { double sampleRate; int chunkSize; float mix; float size; float damping; double seconds; };
+    const Case cases[] = { { 44100.0, 64, 0.18f, 0.55f, 0.55f, 9.0 }, { 44100.0, 64, 1.0f, 0.92f, 0.0f, 17.0 },
+                           { 96000.0, 512, 0.18f, 0.55f, 0.55f, 9.0 }, { 96000.0, 512, 1.0f, 0.92f, 0.0f, 17.0 } };
+    constexpr float threshold = 1.0e-5f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, mix " << c.mix << ", size " << c.size);
+        const int length = (int) (c.seconds * c.sampleRate);
+        const int burstAt = (int) (0.05 * c.sampleRate);
+        const int burstLength = (int) (0.05 * c.sampleRate);
+        auto input = test::silence (length);
+        const auto burst = test::noise (burstLength, 0.5f, 99);
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, burstAt, burst, channel, 0, burstLength);
+
+        ReverbUnit unit;
+        unit.prepare (c.sampleRate, c.chunkSize);
+        const auto snapshot = reverbOn (c.mix, 0.0f, c.size, c.damping);
+        const auto output = test::renderUnit (unit, input, c.chunkSize, [&] (int) { unit.setParameters (snapshot); });
+        const auto wet = referenceWet (input, c.sampleRate, c.size, c.damping);
+        const auto gains = wrenfield::equalPowerMixGains (c.mix, 0.45f);
+
+        // The fault this guards against: the framework alone is still ringing at the end.
+        ASSERT_GT (wet.getMagnitude (length - c.chunkSize, c.chunkSize), 0.0f);
+        ASSERT_LT (wet.getMagnitude (length - (int) c.sampleRate, (int) c.sampleRate), threshold);
+
+        int lastAudibleChunkEnd = 0;
+        for (int start = 0; start < length; start += c.chunkSize)
+        {
+            const int count = std::min (c.chunkSize, length - start);
+            const bool quiet = input.getMagnitude (start, count) == 0.0f && wet.getMagnitude (start, count) < threshold;
+            if (! quiet)
+                lastAudibleChunkEnd = start + count;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = start; i < start + count; ++i)
+                {
+                    const float expected = quiet ? 0.0f
+                                                 : gains.dry * input.getSample (channel, i)
+                                                       + gains.wet * wet.getSample (channel, i);
+                    ASSERT_EQ (output.getSample (channel, i), expected) << channel << " " << i;
+                }
+        }
+        // The tail crosses the threshold more than once; after its last crossing the zeros last
+        // through the core's own flush and beyond.
+        EXPECT_GT (lastAudibleChunkEnd, burstAt + burstLength + (int) c.sampleRate);
+        EXPECT_LT (lastAudibleChunkEnd, length - (int) (4.0 * c.sampleRate));
+    }
+}
+
+// A burst long after the last input meets the reverb as a reset leaves it: nothing of the old tail
+// is carried over and nothing of the new one is lost.
+TEST (ReverbUnitTest, BurstAfterASilentTailSoundsAsAfterReset)
+{
+    struct Case { double sampleRate; int chunkSize; float mix; float size; float damping; double silenceSeconds; };
+    const Case cases[] = { { 44100.0, 64, 0.18f, 0.55f, 0.55f, 8.0 }, { 96000.0, 512, 1.0f, 0.92f, 0.0f, 16.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        const auto snapshot = reverbOn (c.mix, 0.018f, c.size, c.damping);
+        const int settle = (int) (0.1 * c.sampleRate);
+        const int burstLength = (int) (0.05 * c.sampleRate);
+        const int tailLength = (int) (2.0 * c.sampleRate);
+        // Silence ends on a chunk boundary: below the threshold the unit decides per chunk, so
+        // the second burst must sit in its chunk as the first one does.
+        const int silenceLength = ((int) (c.silenceSeconds * c.sampleRate) / c.chunkSize + 1) * c.chunkSize
+                                - burstLength % c.chunkSize;
+        const auto burst = test::noise (burstLength, 0.5f, 5);
+
+        auto afterReset = test::silence (settle + burstLength + tailLength);
+        for (int channel = 0; channel < 2; ++channel)
+            afterReset.copyFrom (channel, settle, burst, channel, 0, burstLength);
+
+        auto afterSilence = test::silence (settle + burstLength + silenceLength + burstLength + tailLength);
+        const auto earlier = test::noise (burstLength, 0.9f, 6);
+        const int secondBurstAt = settle + burstLength + silenceLength;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            afterSilence.copyFrom (channel, settle, earlier, channel, 0, burstLength);
+            afterSilence.copyFrom (channel, secondBurstAt, burst, channel, 0, burstLength);
+        }
+
+        const auto renderWith = [&] (const juce::AudioBuffer<float>& input)
+        {
+            ReverbUnit unit;
+            unit.prepare (c.sampleRate, c.chunkSize);
+            return test::renderUnit (unit, input, c.chunkSize, [&] (int) { unit.setParameters (snapshot); });
+        };
+        const auto fresh = renderWith (afterReset);
+        const auto late = renderWith (afterSilence);
+
+        ASSERT_EQ (late.getMagnitude (secondBurstAt - c.chunkSize, c.chunkSize), 0.0f);
+        ASSERT_GT (fresh.getMagnitude (settle + burstLength, tailLength), 1.0e-3f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < burstLength + tailLength; ++i)
+                ASSERT_EQ (late.getSample (channel, secondBurstAt + i), fresh.getSample (channel, settle + i))
+                    << channel << " " << i;
+    }
 }
 
 TEST (ReverbUnitTest, ProcessAllocatesNothing)
