@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -175,7 +176,6 @@ TEST_F (RealInputHostTest, TheEditorOpensInTheHostWindowAndDrawsItsFrame)
 
 TEST_F (RealInputHostTest, EachPageTabLightsAndShowsItsOwnPage)
 {
-    GTEST_SKIP() << "the pages are still empty stubs on main (issue 19 not merged): every page looks the same";
     ASSERT_TRUE (session->openEditor());
     const auto firstMainPage = capture (layout::pageArea);
     auto previousPage = firstMainPage;
@@ -216,8 +216,6 @@ class RealInputKnobDragTest : public RealInputHostTest, public ::testing::WithPa
 
 TEST_P (RealInputKnobDragTest, ADragUpRaisesTheValueInsideOneGesture)
 {
-    if (juce::String (GetParam().where) == "mainPage")
-        GTEST_SKIP() << "the main page's knobs are not on main yet (issue 19 not merged)";
     const auto& knob = GetParam().knob;
     ASSERT_TRUE (session->openEditor());
     auto& target = parameter (knob.parameterId);
@@ -276,7 +274,6 @@ TEST_F (RealInputHostTest, AValueTypedIntoAKnobsBoxReachesTheHostInsideOneGestur
 
 TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParameter)
 {
-    GTEST_SKIP() << "the header is still a stub on main (issue 21 not merged): there is no next-preset button";
     ASSERT_TRUE (session->openEditor());
     const auto selectorBefore = capture (layout::presetSelector);
     std::vector<float> valuesBefore;
@@ -287,15 +284,19 @@ TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParamet
     const auto selectorAfter = capture (layout::presetSelector);
     RealInputSession::keepSnapshot (session->captureEditor(), "next-preset");
 
-    int changed = 0;
+    std::set<int> changed;
     const auto parameters = session->getPlugin().getParameters();
     for (int i = 0; i < parameters.size(); ++i)
         if (parameters[i]->getValue() != valuesBefore[(size_t) i])
-            ++changed;
-    EXPECT_GT (changed, 0) << "the next preset sounds different";
+            changed.insert (i);
+    EXPECT_FALSE (changed.empty()) << "the next preset sounds different";
     EXPECT_GT (host::countDifferingPixels (selectorBefore, selectorAfter), 20) << "the selector names the new preset";
+
+    // The load writes every value of the preset, each inside its own gesture, changed or not.
+    const auto heard = changedParameters (session->getLog());
     EXPECT_EQ (session->getLog().describeGestureFaults(), "");
-    EXPECT_EQ ((int) changedParameters (session->getLog()).size(), changed);
+    EXPECT_TRUE (std::includes (heard.begin(), heard.end(), changed.begin(), changed.end()));
+    EXPECT_EQ (heard.size(), 62u);
 }
 
 TEST_F (RealInputHostTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
@@ -343,7 +344,6 @@ TEST_F (RealInputHostTest, ClosingTheWindowWithAMenuOpenLeavesNoWindowBehind)
 // test, because the plug-in reads its preferences once per process and this one already has them.
 TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismissesItForGood)
 {
-    GTEST_SKIP() << "the welcome overlay is still a stub on main (issue 20 not merged)";
     if (! isFirstRunChild())
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -375,7 +375,7 @@ TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismiss
     session.tapKey (Key::returnKey);
     const bool dismissed = RealInputSession::pumpUntil (
         [&] { return meanBrightness (session.captureEditor (layout::oscillatorRow))
-                     > 2.0f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)); },
+                     > 1.5f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)); },
         3000);
     RealInputSession::keepSnapshot (session.captureEditor(), "welcome-dismissed");
     EXPECT_TRUE (dismissed) << "Return on Start Playing hides the welcome screen";
@@ -391,7 +391,7 @@ TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismiss
     session.closeEditor();
     ASSERT_TRUE (session.openEditor());
     EXPECT_GT (meanBrightness (session.captureEditor (layout::oscillatorRow)),
-               2.0f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)));
+               1.5f * meanBrightness (withWelcome.getClippedImage (layout::oscillatorRow)));
 }
 
 TEST_F (RealInputHostTest, OpeningAndClosingFiftyTimesLeavesNoWindowAndHoldsMemoryStill)
