@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -148,6 +149,14 @@ protected:
         return *found;
     }
 
+    // Real input takes effect when the plug-in's event loop gets to it: wait for what it brings.
+    static bool arrives (const std::function<bool()>& outcome) { return RealInputSession::pumpUntil (outcome, 3000); }
+
+    int gesturesEnded (const juce::AudioProcessorParameter& target)
+    {
+        return session->getLog().summarise()[target.getParameterIndex()].ends;
+    }
+
     juce::Image capture (juce::Rectangle<int> area)
     {
         session->moveTo (layout::restingPlace);
@@ -186,13 +195,18 @@ TEST_F (RealInputHostTest, EachPageTabLightsAndShowsItsOwnPage)
         SCOPED_TRACE (page);
         const auto tabBefore = capture (layout::tab (page));
         session->click (layout::tab (page).getCentre());
+        juce::Image pageAfter;
+        EXPECT_TRUE (arrives ([&]
+                              {
+                                  pageAfter = capture (layout::pageArea);
+                                  return host::countDifferingPixels (previousPage, pageAfter)
+                                         > layout::pageArea.getWidth() * 4;
+                              }))
+            << "the page area shows another page";
         const auto tabAfter = capture (layout::tab (page));
-        const auto pageAfter = capture (layout::pageArea);
         RealInputSession::keepSnapshot (session->captureEditor(), "tab-" + juce::String (page));
 
         EXPECT_GT (host::countDifferingPixels (tabBefore, tabAfter), tabAfter.getWidth()) << "the tab lights";
-        EXPECT_GT (host::countDifferingPixels (previousPage, pageAfter), layout::pageArea.getWidth() * 4)
-            << "the page area shows another page";
         previousPage = pageAfter;
     }
     // Back on MAIN it looks as it did; a repaint may leave the page area's last column (editor x 1527)
@@ -224,6 +238,7 @@ TEST_P (RealInputKnobDragTest, ADragUpRaisesTheValueInsideOneGesture)
     session->drag (knob.centre, knob.centre - juce::Point<int> (0, 60));
     session->moveTo (layout::restingPlace);
 
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (target) > 0; }));
     EXPECT_GT (target.getValue(), before);
     expectOneGestureOn (session->getLog(), target);
 }
@@ -247,11 +262,13 @@ TEST_F (RealInputHostTest, AnArrowKeyOnAClickedKnobStepsItInsideOneGesture)
     session->getLog().clear();
 
     session->tapKey (Key::up);
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (fineTune) > 0; }));
     EXPECT_GT (fineTune.getValue(), before);
     expectOneGestureOn (session->getLog(), fineTune);
 
     session->getLog().clear();
     session->tapKey (Key::down);
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (fineTune) > 0; }));
     EXPECT_FLOAT_EQ (fineTune.getValue(), before);
     expectOneGestureOn (session->getLog(), fineTune);
 }
@@ -268,6 +285,7 @@ TEST_F (RealInputHostTest, AValueTypedIntoAKnobsBoxReachesTheHostInsideOneGestur
     session->tapKey (Key::returnKey);
     session->moveTo (layout::restingPlace);
 
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (level) > 0; }));
     EXPECT_EQ (level.getCurrentValueAsText(), "-6.0 dB");
     expectOneGestureOn (session->getLog(), level);
 }
@@ -281,7 +299,13 @@ TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParamet
         valuesBefore.push_back (p->getValue());
 
     session->click (layout::nextPresetButton);
-    const auto selectorAfter = capture (layout::presetSelector);
+    juce::Image selectorAfter;
+    EXPECT_TRUE (arrives ([&]
+                          {
+                              selectorAfter = capture (layout::presetSelector);
+                              return host::countDifferingPixels (selectorBefore, selectorAfter) > 20;
+                          }))
+        << "the selector names the new preset";
     RealInputSession::keepSnapshot (session->captureEditor(), "next-preset");
 
     std::set<int> changed;
@@ -290,7 +314,6 @@ TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParamet
         if (parameters[i]->getValue() != valuesBefore[(size_t) i])
             changed.insert (i);
     EXPECT_FALSE (changed.empty()) << "the next preset sounds different";
-    EXPECT_GT (host::countDifferingPixels (selectorBefore, selectorAfter), 20) << "the selector names the new preset";
 
     // The load writes every value of the preset, each inside its own gesture, changed or not.
     const auto heard = changedParameters (session->getLog());
@@ -307,14 +330,16 @@ TEST_F (RealInputHostTest, ClosingTheWindowInTheMiddleOfADragEndsItsGesture)
 
     session->pressAt (layout::osc2Level.centre);
     session->moveWhilePressed (layout::osc2Level.centre, layout::osc2Level.centre - juce::Point<int> (0, 30));
+    ASSERT_TRUE (arrives ([&] { return session->getLog().summarise()[index].values > 0; }));
     ASSERT_EQ (session->getLog().summarise()[index].begins, 1);
     EXPECT_EQ (session->getLog().summarise()[index].ends, 0) << "the drag is still going";
 
     session->closeEditor();
     session->release();
 
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (level) > 0; }));
     EXPECT_EQ (session->getLog().describeGestureFaults(), "");
-    EXPECT_EQ (session->getLog().summarise()[index].ends, 1);
+    EXPECT_EQ (gesturesEnded (level), 1);
 }
 
 TEST_F (RealInputHostTest, ClosingTheWindowWithAMenuOpenLeavesNoWindowBehind)
@@ -330,9 +355,8 @@ TEST_F (RealInputHostTest, ClosingTheWindowWithAMenuOpenLeavesNoWindowBehind)
     ASSERT_TRUE (session->openEditor());
     const auto windowsOpen = windowsOnDesktop();
     session->click (layout::osc2WaveformBox);
-    RealInputSession::pump (200);
-    RealInputSession::keepSnapshot (session->getInput().capture (session->getHostWindow()), "menu-open");
-    ASSERT_GT (windowsOnDesktop(), windowsOpen) << "the waveform menu opens in a window of its own";
+    ASSERT_TRUE (arrives ([&] { return windowsOnDesktop() > windowsOpen; }))
+        << "the waveform menu opens in a window of its own";
 
     session->closeEditor();
     EXPECT_TRUE (RealInputSession::pumpUntil ([&] { return windowsOnDesktop() == windowsClosed; }, 2000))
@@ -354,8 +378,12 @@ TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismiss
         const bool started = child.start (command);
         ::unsetenv (firstRunVariable);
         ASSERT_TRUE (started);
+        // Its report is a few lines, well inside what the pipe holds while it runs.
+        const bool finished = child.waitForProcessToFinish (120000);
+        if (! finished)
+            child.kill();
         const auto output = child.readAllProcessOutput();
-        ASSERT_TRUE (child.waitForProcessToFinish (120000)) << output;
+        ASSERT_TRUE (finished) << output;
         EXPECT_EQ (child.getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test.")) << output;
         return;
@@ -368,10 +396,14 @@ TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismiss
     ASSERT_TRUE (session.isReady());
     ASSERT_TRUE (session.openEditor());
 
-    // The overlay darkens the whole window around its card.
+    // The overlay darkens the whole window around its 700 x 430 card in the middle.
     const auto withWelcome = session.captureEditor();
     RealInputSession::keepSnapshot (withWelcome, "welcome");
+    const juce::Point<int> cardCorner { (RealInputSession::editorWidth - 700) / 2, (RealInputSession::editorHeight - 430) / 2 };
+    EXPECT_EQ (withWelcome.getPixelAt (cardCorner.x + 20, cardCorner.y + 400), juce::Colour::fromRGB (8, 27, 30));
 
+    // The user reads it for a moment, then presses Return without touching the mouse.
+    RealInputSession::pump (300);
     session.tapKey (Key::returnKey);
     const bool dismissed = RealInputSession::pumpUntil (
         [&] { return meanBrightness (session.captureEditor (layout::oscillatorRow))
