@@ -10,13 +10,13 @@ constexpr const char* websiteUrl = "https://www.orbisant.com";
 
 const char* platformText()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     return "Platform: 64-bit Linux";
-   #elif JUCE_MAC
+#elif JUCE_MAC
     return "Platform: 64-bit macOS";
-   #else
+#else
     return "Platform: 64-bit Windows";
-   #endif
+#endif
 }
 
 struct FocusableText
