@@ -104,6 +104,7 @@ void WelcomeOverlayComponent::holdKeyboardFocus()
     if (hasKeyboardFocus (true))
     {
         focusPending = false;
+        mayActivateWindow = false;
         return;
     }
 
@@ -119,10 +120,14 @@ void WelcomeOverlayComponent::holdKeyboardFocus()
     const bool windowHasFocus = peer != nullptr && peer->isFocused();
     if (! windowHasFocus && ! mayActivateWindow)
         return;
-    mayActivateWindow = false;
+    // A host may build and attach the editor before it shows the window that embeds it; a grab
+    // while that window is not yet on screen does nothing, so only one that took spends the chance.
     startPlayingButton.grabKeyboardFocus();
     if (hasKeyboardFocus (true))
+    {
         focusPending = false;
+        mayActivateWindow = false;
+    }
 }
 
 void WelcomeOverlayComponent::parentHierarchyChanged() { holdKeyboardFocus(); }

@@ -56,8 +56,9 @@ private:
 
     // Start Playing is still to get the focus of this showing.
     bool focusPending = false;
-    // Each showing may bring the window forward once, as a component brought to front would;
-    // later attempts move the focus only inside a window that has it already.
+    // Each showing may bring the window forward once, as a component brought to front would (the
+    // chance is spent when the focus arrives); later attempts move the focus only inside a window
+    // that has it already.
     bool mayActivateWindow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeOverlayComponent)
