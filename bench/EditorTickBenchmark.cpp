@@ -1,0 +1,161 @@
+// What the whole editor costs: building it, its first full paint, and one 30 Hz tick (the refresh
+// plus the paint of what that refresh invalidated, drawn by the window's own software renderer)
+// per page while the processor plays chords, and with nothing changing. Needs an X display
+// (xvfb-run); the window sits on the desktop so repaints reach a real peer.
+
+#include "editor/WrenfieldAudioProcessorEditor.h"
+#include "engine/WrenfieldAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+// No framework application installs an X error handler here, and a bare X server lacks the
+// window-manager atoms a window looks up: make them first, on a connection kept open.
+void initialiseGui()
+{
+    static Display* const display = []
+    {
+        auto* d = XOpenDisplay (nullptr);
+        if (d != nullptr)
+        {
+            XSetErrorHandler (ignoreXError);
+            for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
+                XInternAtom (d, name, False);
+            XSync (d, False);
+        }
+        return d;
+    }();
+    juce::ignoreUnused (display);
+    // Kept to the end of the process: shutting the GUI down at exit, after windows have been on the
+    // desktop, races the X connection's own teardown.
+    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
+}
+
+struct PlayingEditor
+{
+    PlayingEditor()
+    {
+        initialiseGui();
+        home = juce::File::createTempFile ("wrenfield-bench");
+        home.createDirectory();
+        auto preferencesFile = home.getChildFile ("GUI.properties");
+        preferencesFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<WrenfieldGuiPreferences "
+                                         "format=\"1\" hoverHelp=\"1\" welcomeEnabled=\"1\" welcomeSeen=\"1\"/>\r\n");
+        processor = std::make_unique<WrenfieldAudioProcessor> (home.getChildFile ("Presets"), false);
+        processor->prepareToPlay (48000.0, 256);
+        editor = std::make_unique<WrenfieldAudioProcessorEditor> (
+            *processor, std::make_shared<wrenfield::gui::WrenfieldGuiPreferences> (preferencesFile));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        paintPending();
+    }
+
+    ~PlayingEditor()
+    {
+        editor.reset();
+        processor.reset();
+        home.deleteRecursively();
+    }
+
+    void paintPending()
+    {
+        if (auto* peer = editor->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    // One tick's worth of audio (1600 samples at 48 kHz): the peer comparison's chords, a new one
+    // every 250 ms, so the meters always move.
+    void playTick()
+    {
+        static constexpr int chord[] = { 36, 48, 55, 60, 64, 67, 72, 79 };
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int block = 0; block < 1600 / 256 + 1; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (samplesPlayed % 12000 < 256)
+                for (int note : chord)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            if (samplesPlayed % 12000 >= 9600 && samplesPlayed % 12000 < 9856)
+                for (int note : chord)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            processor->processBlock (buffer, midi);
+            samplesPlayed += 256;
+        }
+    }
+
+    juce::File home;
+    std::unique_ptr<WrenfieldAudioProcessor> processor;
+    std::unique_ptr<WrenfieldAudioProcessorEditor> editor;
+    int samplesPlayed = 0;
+};
+
+void editorTickWhilePlaying (benchmark::State& state)
+{
+    PlayingEditor rig;
+    rig.editor->setPage (static_cast<wrenfield::gui::Page> (state.range (0)));
+    rig.paintPending();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.playTick();
+        state.ResumeTiming();
+        rig.editor->timerCallback();
+        rig.paintPending();
+    }
+}
+BENCHMARK (editorTickWhilePlaying)->ArgName ("page")->DenseRange (0, 3)->Unit (benchmark::kMillisecond)
+    ->Repetitions (3)->ComputeStatistics ("p99", [] (const std::vector<double>& v)
+                                                 {
+                                                     auto sorted = v;
+                                                     std::sort (sorted.begin(), sorted.end());
+                                                     return sorted[(size_t) ((double) (sorted.size() - 1) * 0.99)];
+                                                 });
+
+void editorTickIdle (benchmark::State& state)
+{
+    PlayingEditor rig;
+    for (int i = 0; i < 5; ++i)
+    {
+        rig.editor->timerCallback();
+        rig.paintPending();
+    }
+    for (auto _ : state)
+    {
+        rig.editor->timerCallback();
+        rig.paintPending();
+    }
+}
+BENCHMARK (editorTickIdle)->Unit (benchmark::kMillisecond);
+
+void editorFirstPaint (benchmark::State& state)
+{
+    PlayingEditor rig;
+    juce::Image image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        rig.editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+BENCHMARK (editorFirstPaint)->Unit (benchmark::kMillisecond);
+
+void editorConstruction (benchmark::State& state)
+{
+    PlayingEditor rig;
+    for (auto _ : state)
+    {
+        WrenfieldAudioProcessorEditor editor (*rig.processor, std::make_shared<wrenfield::gui::WrenfieldGuiPreferences> (
+                                                                  rig.home.getChildFile ("GUI.properties")));
+        benchmark::DoNotOptimize (editor.getWidth());
+    }
+}
+BENCHMARK (editorConstruction)->Unit (benchmark::kMillisecond);
+} // namespace
