@@ -4,14 +4,14 @@ namespace wrenfield::gui
 {
 namespace
 {
-struct TabSpec
+struct TabEntry
 {
     const char* text;
     const char* id;
     Page page;
 };
 
-const TabSpec tabSpecs[] = { { "MAIN", "page.main", Page::main },
+const TabEntry tabTable[] = { { "MAIN", "page.main", Page::main },
                              { "MODULATION", "page.modulation", Page::modulation },
                              { "FX", "page.effects", Page::effects },
                              { "SETTINGS", "page.settings", Page::settings } };
@@ -22,16 +22,16 @@ constexpr int tabGap = 8;
 FinalPageNavigationComponent::FinalPageNavigationComponent()
 {
     setComponentID ("wrenfield.tabs");
-    for (const auto& spec : tabSpecs)
+    for (const auto& entry : tabTable)
     {
-        auto& tab = tabs[(size_t) spec.page];
-        tab.setButtonText (spec.text);
+        auto& tab = tabs[(size_t) entry.page];
+        tab.setButtonText (entry.text);
         addAndMakeVisible (tab);
         // The lit tab follows the editor's page, never the click itself.
         tab.setClickingTogglesState (false);
-        tab.setComponentID (spec.id);
-        tab.setTooltip (juce::String (spec.text) + " page");
-        tab.onClick = [this, page = spec.page] { onTabClicked (page); };
+        tab.setComponentID (entry.id);
+        tab.setTooltip (juce::String (entry.text) + " page");
+        tab.onClick = [this, page = entry.page] { onTabClicked (page); };
     }
 }
 
@@ -39,8 +39,8 @@ FinalPageNavigationComponent::~FinalPageNavigationComponent() = default;
 
 void FinalPageNavigationComponent::setCurrentPage (Page page)
 {
-    for (const auto& spec : tabSpecs)
-        tabs[(size_t) spec.page].setToggleState (spec.page == page, juce::dontSendNotification);
+    for (const auto& entry : tabTable)
+        tabs[(size_t) entry.page].setToggleState (entry.page == page, juce::dontSendNotification);
 }
 
 void FinalPageNavigationComponent::onTabClicked (Page page)

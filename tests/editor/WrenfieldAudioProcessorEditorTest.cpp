@@ -236,11 +236,21 @@ TEST (WrenfieldAudioProcessorEditorTest, HoverHelpFollowsThePreferencesFromTheFi
     }
 }
 
-TEST (WrenfieldAudioProcessorEditorTest, TheTimerRefreshesThirtyTimesASecond)
+TEST (WrenfieldAudioProcessorEditorTest, TheTimerRefreshesThirtyTimesASecondAndTakesThePeaks)
 {
     test::EditorRig rig;
     EXPECT_TRUE (rig.getEditor().isTimerRunning());
     EXPECT_EQ (rig.getEditor().getTimerInterval(), 33);
+
+    juce::MidiBuffer loud;
+    loud.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+    const auto block = test::renderBlock (rig.getProcessor(), 512, loud);
+    ASSERT_GT (block.getMagnitude (0, block.getNumSamples()), 0.01f);
+
+    test::pumpMessages (100);
+    const auto [left, right] = rig.getProcessor().consumeOutputPeaks();
+    EXPECT_EQ (left, 0.0f) << "the window's ticks have read and reset the peaks";
+    EXPECT_EQ (right, 0.0f);
 }
 
 // Widgets numbered as the pages number theirs: inside wrappers and panels, a knob with an
