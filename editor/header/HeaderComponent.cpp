@@ -2,6 +2,7 @@
 
 #include "editor/Palette.h"
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "editor/header/PresetList.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
@@ -135,11 +136,11 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     amountSlider.valueFromTextFunction = amountFromText;
     showRandomizerAmount();
 
-    previousButton.setExplicitFocusOrder (1);
-    presetSelector.setExplicitFocusOrder (2);
-    nextButton.setExplicitFocusOrder (3);
-    configureParameterComponent (masterTuneControl.slider, "masterTune", 4);
-    configureParameterComponent (outputGainControl.slider, "outputGain", 5);
+    previousButton.setExplicitFocusOrder (focusOrderOf ("preset.previous"));
+    presetSelector.setExplicitFocusOrder (focusOrderOf ("preset.selector"));
+    nextButton.setExplicitFocusOrder (focusOrderOf ("preset.next"));
+    configureParameterComponent (masterTuneControl.slider, "masterTune", focusOrderOf ("masterTune"));
+    configureParameterComponent (outputGainControl.slider, "outputGain", focusOrderOf ("outputGain"));
 
     presetSelector.onChange = [this] { presetChosen(); };
     previousButton.onClick = [this] { stepPreset (-1); };

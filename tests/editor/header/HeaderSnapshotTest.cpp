@@ -17,18 +17,22 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
     const juce::File folder (folderName);
     ASSERT_TRUE (folder.createDirectory());
 
-    const auto write = [&] (juce::Component& component, const juce::String& name)
+    const auto writeImage = [&] (const juce::Image& image, const juce::String& name)
     {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
         const auto file = folder.getChildFile (name + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     };
+    const auto write = [&] (juce::Component& component, const juce::String& name)
+    { writeImage (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name); };
 
     test::EditorRig rig (test::desktopOptions());
     auto& processor = rig.getProcessor();
     auto& header = rig.getEditor().getHeader();
+    // The header on the window's own background, as it is seen.
+    const auto writeHeader = [&] (const juce::String& name)
+    { writeImage (test::snapshotOf (rig.getEditor()).getClippedImage (header.getBounds().expanded (4)), name); };
     const auto capture = [&] (const char* buttonId, const juce::String& name, std::function<void()> then)
     {
         test::click (rig.find (buttonId));
@@ -48,16 +52,16 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
     juce::String error;
     ASSERT_TRUE (processor.loadPresetById (processor.getFactoryLibrary().entries[9].id, error));
     rig.tick();
-    write (header, "header-factory");
+    writeHeader ("header-factory");
 
     processor.randomizeAll();
     rig.tick();
-    write (header, "header-custom");
+    writeHeader ("header-custom");
     capture ("preset.save", "dialog-save-custom", nullptr);
 
     ASSERT_TRUE (processor.loadPresetById ("user:user/bass/warm bass.wrenfieldpreset", error)) << error;
     rig.tick();
-    write (header, "header-user");
+    writeHeader ("header-user");
     write (rig.getEditor(), "editor-user");
 
     capture ("preset.save", "dialog-overwrite-current", nullptr);
