@@ -38,6 +38,7 @@ public:
     const juce::File& getFile() const noexcept { return file; }
 
 private:
+    // Called with `lock` held; takes the process-wide save lock after it. Failures are silent.
     void save();
 
     juce::File file;

@@ -83,7 +83,6 @@ inline constexpr ComponentIdEntry componentIds[] = {
 
     { EditorArea::effectsPage, "page.effects.content" },
     { EditorArea::effectsPage, "fx.rack.header" },
-    { EditorArea::effectsPage, "fx.utilities" },
     { EditorArea::effectsPage, "random.effectsRack" },
     { EditorArea::effectsPage, "lock.effectsRack" },
     { EditorArea::effectsPage, "fx.resetOrder" },
@@ -95,11 +94,9 @@ inline constexpr ComponentIdEntry componentIds[] = {
     { EditorArea::effectsPage, "fx.position.reverb" },
 
     { EditorArea::settingsPage, "page.settings.content" },
-    { EditorArea::settingsPage, "settings.preferences.panel" },
     { EditorArea::settingsPage, "settings.hoverHelp" },
     { EditorArea::settingsPage, "settings.showWelcome" },
     { EditorArea::settingsPage, "settings.showWelcomeNow" },
-    { EditorArea::settingsPage, "settings.about.panel" },
     { EditorArea::settingsPage, "settings.about.product" },
     { EditorArea::settingsPage, "settings.about.version" },
     { EditorArea::settingsPage, "settings.about.description" },
@@ -122,6 +119,13 @@ inline constexpr ComponentIdEntry componentIds[] = {
     { EditorArea::keyboardPanel, "standalone.keyboard" },
     { EditorArea::keyboardPanel, "standalone.keyboard.octaveDown" },
     { EditorArea::keyboardPanel, "standalone.keyboard.octaveUp" },
+};
+
+// Group frames that carry these texts as their component name rather than as an id.
+inline constexpr ComponentIdEntry componentNames[] = {
+    { EditorArea::effectsPage, "fx.utilities" },
+    { EditorArea::settingsPage, "settings.preferences.panel" },
+    { EditorArea::settingsPage, "settings.about.panel" },
 };
 
 struct FocusOrderEntry

@@ -77,7 +77,7 @@ void ModulePanelComponent::refreshLockState()
 
     const bool locked = processor->getRandomizer().isLocked (module);
     lockButton.setToggleState (locked, juce::dontSendNotification);
-    randomizeButton.setEnabled (!locked);
+    randomizeButton.setEnabled (! locked);
     randomizeButton.setAlpha (locked ? lockedAlpha : 1.0f);
 }
 

@@ -15,7 +15,7 @@ bool isArrowKey (const juce::KeyPress& key)
 bool ParameterKnob::keyPressed (const juce::KeyPress& key)
 {
     // An arrow pressed during a mouse drag belongs to that drag's gesture.
-    if (!isArrowKey (key) || getThumbBeingDragged() != -1)
+    if (! isArrowKey (key) || getThumbBeingDragged() != -1)
         return juce::Slider::keyPressed (key);
 
     const ScopedDragNotification gesture (*this);

@@ -28,7 +28,7 @@ float waveformValue (int shape, float u, float pulseWidth) noexcept
 
 float logTimeProportion (float seconds, float maximumSeconds)
 {
-    if (!std::isfinite (seconds))
+    if (! std::isfinite (seconds))
         return 0.0f;
     const float clamped = seconds < shortestSeconds ? shortestSeconds : std::min (seconds, maximumSeconds);
     if (clamped <= shortestSeconds)
@@ -40,7 +40,7 @@ float logTimeProportion (float seconds, float maximumSeconds)
 juce::Path makeWaveformPath (int shape, float pulseWidth, juce::Rectangle<float> area)
 {
     juce::Path path;
-    if (!(area.getWidth() > 0.0f && area.getHeight() > 0.0f))
+    if (! (area.getWidth() > 0.0f && area.getHeight() > 0.0f))
         return path;
 
     const float width = std::isfinite (pulseWidth) ? juce::jlimit (0.05f, 0.95f, pulseWidth) : 0.5f;
@@ -66,7 +66,7 @@ juce::Path makeEnvelopePath (float attackSeconds, float decaySeconds, float sust
                              juce::Rectangle<float> area)
 {
     juce::Path path;
-    if (!(area.getWidth() > 0.0f && area.getHeight() > 0.0f))
+    if (! (area.getWidth() > 0.0f && area.getHeight() > 0.0f))
         return path;
 
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();

@@ -49,7 +49,7 @@ void MeterBarComponent::paint (juce::Graphics& g)
     g.fillRect (bar);
 
     float db = 20.0f * std::log10 (std::max (level, 0.001f));
-    if (!std::isfinite (db) || db < floorDb)
+    if (! std::isfinite (db) || db < floorDb)
         db = floorDb;
     const float proportion = juce::jlimit (0.0f, 1.0f, (db - floorDb) / rangeDb);
 

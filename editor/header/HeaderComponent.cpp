@@ -153,12 +153,11 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     refreshButton.onClick = [this] { processor.refreshPresetCatalog(); };
     openFolderButton.onClick = [this] { openFolderPressed(); };
 
-    for (auto* child : std::initializer_list<juce::Component*> {
-             &brandKickerLabel, &brandTitleLabel, &versionLabel, &presetLabel, &previousButton, &presetSelector,
-             &nextButton, &randomButton, &undoButton, &amountLabel, &amountSlider, &saveButton, &saveAsButton,
-             &deleteButton, &refreshButton, &openFolderButton, &statusLabel, &masterTuneControl,
-             &outputGainControl, &outputMeter })
-        addAndMakeVisible (child);
+    addAllAndMakeVisible (*this, { &brandKickerLabel, &brandTitleLabel, &versionLabel, &presetLabel, &previousButton,
+                                   &presetSelector, &nextButton, &randomButton, &undoButton, &amountLabel,
+                                   &amountSlider, &saveButton, &saveAsButton, &deleteButton, &refreshButton,
+                                   &openFolderButton, &statusLabel, &masterTuneControl, &outputGainControl,
+                                   &outputMeter });
 
     masterTuneAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         valueTreeState, "masterTune", masterTuneControl.slider);
@@ -307,7 +306,8 @@ void HeaderComponent::resized()
 
     auto random = inner.removeFromRight (randomBlockWidth);
     const auto amountColumn = random.removeFromRight (amountColumnWidth);
-    amountLabel.setBounds (amountColumn.getX(), 0, amountColumn.getWidth(), juce::jmin (amountLabelHeight, getHeight()));
+    amountLabel.setBounds (amountColumn.getX(), 0, amountColumn.getWidth(),
+                           juce::jmin (amountLabelHeight, getHeight()));
     amountSlider.setBounds (juce::Rectangle<int> (amountColumn.getX(), amountLabelHeight, amountColumn.getWidth(),
                                                   juce::jmax (0, getHeight() - amountLabelHeight))
                                 .reduced (amountSliderInset, 0));

@@ -1,7 +1,8 @@
 #pragma once
 
-// The bar above everything: preset browsing and management, randomise and undo, master tune, output gain and the output meter.
-// The preset dialogs it opens are its own members (HeaderComponentDialogs.cpp), so they close with it.
+// The bar above everything: preset browsing and management, randomise and undo, master tune, output
+// gain and the output meter. The preset dialogs it opens are its own members
+// (HeaderComponentDialogs.cpp), so they close with it.
 
 #include "editor/controls/SliderControl.h"
 #include "editor/displays/StereoPeakMeterComponent.h"

@@ -19,11 +19,12 @@ const juce::String defaultAuthor ("User");
 
 void HeaderComponent::showDialog (juce::AlertWindow* dialog, std::function<void (int)> onFinished)
 {
-    openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(), [] (const auto& open) { return open == nullptr; }),
-                       openDialogs.end());
+    const auto closed = [] (const juce::Component::SafePointer<juce::AlertWindow>& open) { return open == nullptr; };
+    openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(), closed), openDialogs.end());
     openDialogs.emplace_back (dialog);
-    dialog->enterModalState (true, onFinished != nullptr ? juce::ModalCallbackFunction::create (std::move (onFinished)) : nullptr,
-                             true);
+
+    auto* callback = onFinished != nullptr ? juce::ModalCallbackFunction::create (std::move (onFinished)) : nullptr;
+    dialog->enterModalState (true, callback, true);
 }
 
 // Deleting a modal box cancels it: its callback still runs later, with 0, and finds no header.
@@ -57,7 +58,8 @@ void HeaderComponent::showSaveDialog (bool saveAsNew)
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // The framework deletes the window only after this has run, so its editors can still be read.
-    showDialog (dialog, [header = SafePointer<HeaderComponent> (this), window = SafePointer<juce::AlertWindow> (dialog)] (int result)
+    const SafePointer<juce::AlertWindow> window (dialog);
+    showDialog (dialog, [header = SafePointer<HeaderComponent> (this), window] (int result)
     {
         if (header != nullptr && window != nullptr)
             header->onSaveDialogFinished (result, *window);

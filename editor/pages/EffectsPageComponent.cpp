@@ -1,6 +1,7 @@
 #include "editor/pages/EffectsPageComponent.h"
 
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
@@ -12,7 +13,6 @@ namespace
 {
 constexpr auto rack = RandomizationModule::effectsRack;
 constexpr float dimmedAlpha = 0.45f;
-constexpr int firstFocusOrder = 70;
 
 constexpr int rackHeaderHeight = 40;
 constexpr int panelGap = 5;
@@ -66,12 +66,12 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
     lockButton.onClick = [this] { onLockRackClicked(); };
 
     // The rack strip's buttons stand for all three units, so the unit panels get none.
-    addAllAndMakeVisible (chorusPanel, { &chorusBypass, &chorusPosition, &chorusMix, &chorusRate, &chorusDepth,
-                                         &chorusWidth });
-    addAllAndMakeVisible (delayPanel, { &delayBypass, &delayPosition, &delayMix, &delaySync, &delayTime,
-                                        &delayDivision, &delayFeedback, &delayTone });
-    addAllAndMakeVisible (reverbPanel, { &reverbBypass, &reverbPosition, &reverbMix, &reverbSize, &reverbPreDelay,
-                                         &reverbDamping });
+    addAllAndMakeVisible (chorusPanel,
+                          { &chorusBypass, &chorusPosition, &chorusMix, &chorusRate, &chorusDepth, &chorusWidth });
+    addAllAndMakeVisible (delayPanel, { &delayBypass, &delayPosition, &delayMix, &delaySync, &delayTime, &delayDivision,
+                                        &delayFeedback, &delayTone });
+    addAllAndMakeVisible (reverbPanel,
+                          { &reverbBypass, &reverbPosition, &reverbMix, &reverbSize, &reverbPreDelay, &reverbDamping });
 
     // The item id is the position.
     for (auto* position : { &chorusPosition, &delayPosition, &reverbPosition })
@@ -103,8 +103,8 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
         { &delayPosition.comboBox, "fx.position.delay" },
         { &reverbPosition.comboBox, "fx.position.reverb" },
     };
-    for (size_t i = 0; i < std::size (widgets); ++i)
-        configureParameterComponent (*widgets[i].first, widgets[i].second, firstFocusOrder + (int) i);
+    for (auto& [widget, id] : widgets)
+        configureParameterComponent (*widget, id, focusOrderOf (id));
 
     // Every widget above but the Position boxes is bound to the parameter of its id.
     for (auto& [widget, id] : widgets)
@@ -121,16 +121,13 @@ EffectsPageComponent::EffectsPageComponent (WrenfieldAudioProcessor& p) : proces
     }
 
     orderController = std::make_unique<FxOrderController> (state, chorusPosition.comboBox, delayPosition.comboBox,
-                                                            reverbPosition.comboBox);
+                                                           reverbPosition.comboBox);
     resetOrderButton.onClick = [this] { onResetOrderClicked(); };
 
     refresh();
 }
 
-EffectsPageComponent::~EffectsPageComponent()
-{
-    endSliderGestures (*this, processor.getValueTreeState());
-}
+EffectsPageComponent::~EffectsPageComponent() { endSliderGestures (*this, processor.getValueTreeState()); }
 
 void EffectsPageComponent::refresh()
 {
@@ -138,21 +135,21 @@ void EffectsPageComponent::refresh()
 
     const bool locked = processor.getRandomizer().isLocked (rack);
     lockButton.setToggleState (locked, juce::dontSendNotification);
-    randomButton.setEnabled (! locked);
-    randomButton.setAlpha (alphaFor (! locked));
+    randomButton.setEnabled (!locked);
+    randomButton.setAlpha (alphaFor (!locked));
 
-    const bool chorusOn = ! chorusBypass.button.getToggleState();
+    const bool chorusOn = !chorusBypass.button.getToggleState();
     setAlphaForAll ({ &chorusMix, &chorusRate, &chorusDepth, &chorusWidth }, alphaFor (chorusOn));
 
-    const bool delayOn = ! delayBypass.button.getToggleState();
+    const bool delayOn = !delayBypass.button.getToggleState();
     const bool synced = delaySync.button.getToggleState();
     setAlphaForAll ({ &delayMix, &delaySync, &delayFeedback, &delayTone }, alphaFor (delayOn));
-    delayTime.setEnabled (delayOn && ! synced);
-    delayTime.setAlpha (alphaFor (delayOn && ! synced));
+    delayTime.setEnabled (delayOn && !synced);
+    delayTime.setAlpha (alphaFor (delayOn && !synced));
     delayDivision.setEnabled (delayOn && synced);
     delayDivision.setAlpha (alphaFor (delayOn && synced));
 
-    const bool reverbOn = ! reverbBypass.button.getToggleState();
+    const bool reverbOn = !reverbBypass.button.getToggleState();
     setAlphaForAll ({ &reverbMix, &reverbSize, &reverbPreDelay, &reverbDamping }, alphaFor (reverbOn));
 }
 
@@ -217,10 +214,7 @@ void EffectsPageComponent::resized()
     delayDivision.setBounds (timing);
 }
 
-void EffectsPageComponent::onRandomizeRackClicked()
-{
-    processor.randomizeModule (rack);
-}
+void EffectsPageComponent::onRandomizeRackClicked() { processor.randomizeModule (rack); }
 
 void EffectsPageComponent::onLockRackClicked()
 {
@@ -228,8 +222,5 @@ void EffectsPageComponent::onLockRackClicked()
     refresh();
 }
 
-void EffectsPageComponent::onResetOrderClicked()
-{
-    orderController->resetOrder();
-}
+void EffectsPageComponent::onResetOrderClicked() { orderController->resetOrder(); }
 } // namespace wrenfield::gui

@@ -38,37 +38,37 @@ private:
 
     WrenfieldAudioProcessor& processor;
 
-    ModulePanelComponent chorusPanel { "CHORUS" };
-    ModulePanelComponent delayPanel { "DELAY" };
-    ModulePanelComponent reverbPanel { "REVERB" };
+    ModulePanelComponent chorusPanel{ "CHORUS" };
+    ModulePanelComponent delayPanel{ "DELAY" };
+    ModulePanelComponent reverbPanel{ "REVERB" };
 
-    juce::GroupComponent rackHeader { "fx.utilities", "FX RACK" };
-    juce::TextButton randomButton { "Random" };
-    juce::ToggleButton lockButton { "Lock" };
-    juce::TextButton resetOrderButton { "Reset Order" };
+    juce::GroupComponent rackHeader{ "fx.utilities", "FX RACK" };
+    juce::TextButton randomButton{ "Random" };
+    juce::ToggleButton lockButton{ "Lock" };
+    juce::TextButton resetOrderButton{ "Reset Order" };
 
-    ToggleControl chorusBypass { "Bypass" };
-    ChoiceControl chorusPosition { "Position" };
-    SliderControl chorusMix { "Mix", {}, true, false };
-    SliderControl chorusRate { "Rate", " Hz", false, false };
-    SliderControl chorusDepth { "Depth", {}, true, false };
-    SliderControl chorusWidth { "Width", {}, true, false };
+    ToggleControl chorusBypass{ "Bypass" };
+    ChoiceControl chorusPosition{ "Position" };
+    SliderControl chorusMix{ "Mix", {}, true, false };
+    SliderControl chorusRate{ "Rate", " Hz", false, false };
+    SliderControl chorusDepth{ "Depth", {}, true, false };
+    SliderControl chorusWidth{ "Width", {}, true, false };
 
-    ToggleControl delayBypass { "Bypass" };
-    ChoiceControl delayPosition { "Position" };
-    SliderControl delayMix { "Mix", {}, true, false };
-    ToggleControl delaySync { "Free / Sync" };
-    SliderControl delayTime { "Free Time", " s", false, false };
-    ChoiceControl delayDivision { "Division" };
-    SliderControl delayFeedback { "Feedback", {}, true, false };
-    SliderControl delayTone { "Tone", " Hz", false, false };
+    ToggleControl delayBypass{ "Bypass" };
+    ChoiceControl delayPosition{ "Position" };
+    SliderControl delayMix{ "Mix", {}, true, false };
+    ToggleControl delaySync{ "Free / Sync" };
+    SliderControl delayTime{ "Free Time", " s", false, false };
+    ChoiceControl delayDivision{ "Division" };
+    SliderControl delayFeedback{ "Feedback", {}, true, false };
+    SliderControl delayTone{ "Tone", " Hz", false, false };
 
-    ToggleControl reverbBypass { "Bypass" };
-    ChoiceControl reverbPosition { "Position" };
-    SliderControl reverbMix { "Mix", {}, true, false };
-    SliderControl reverbSize { "Size", {}, true, false };
-    SliderControl reverbPreDelay { "Pre-Delay", " s", false, false };
-    SliderControl reverbDamping { "Damping", {}, true, false };
+    ToggleControl reverbBypass{ "Bypass" };
+    ChoiceControl reverbPosition{ "Position" };
+    SliderControl reverbMix{ "Mix", {}, true, false };
+    SliderControl reverbSize{ "Size", {}, true, false };
+    SliderControl reverbPreDelay{ "Pre-Delay", " s", false, false };
+    SliderControl reverbDamping{ "Damping", {}, true, false };
 
     // Last, so they go first; the controller before all, taking its handlers off the boxes.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;

@@ -12,9 +12,7 @@ constexpr const char* fxOrderId = "fxOrder";
 FxOrderController::FxOrderController (juce::AudioProcessorValueTreeState& valueTreeState, juce::ComboBox& chorus,
                                       juce::ComboBox& delay, juce::ComboBox& reverb) :
     state (valueTreeState),
-    chorusPosition (&chorus),
-    delayPosition (&delay),
-    reverbPosition (&reverb)
+    chorusPosition (&chorus), delayPosition (&delay), reverbPosition (&reverb)
 {
     state.addParameterListener (fxOrderId, this);
 
@@ -50,10 +48,7 @@ void FxOrderController::refresh()
         updateComboBoxes (index);
 }
 
-void FxOrderController::resetOrder()
-{
-    applyOrder (0);
-}
+void FxOrderController::resetOrder() { applyOrder (0); }
 
 void FxOrderController::positionChanged (int effect, juce::ComboBox& box)
 {

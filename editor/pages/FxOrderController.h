@@ -43,7 +43,7 @@ private:
     juce::ComboBox* reverbPosition;
 
     // Nothing else is published with the index, so relaxed access is enough.
-    std::atomic<int> orderIndex { 0 };
+    std::atomic<int> orderIndex{ 0 };
     bool updating = false;
 
     // The order the boxes show, or -1. A popup or arrow-key choice reaches onChange only at the

@@ -2,23 +2,23 @@
 
 #include "editor/WrenfieldLookAndFeel.h"
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
 namespace wrenfield::gui
 {
 namespace
 {
-constexpr int firstKnobFocusOrder = 20;
-constexpr int firstSwitchFocusOrder = 50;
 constexpr int cutoffDiameter = 112;
 constexpr float dimmedAlpha = 0.45f;
 
 // In focus order; the constructor pairs them with the knobs and switches in the same order.
-constexpr const char* knobIds[] = { "filterCutoff", "filterResonance", "filterDrive", "filterKeyTracking",
-                                    "filterEnvAmount", "ampAttack", "ampDecay", "ampSustain", "ampRelease",
-                                    "filterAttack", "filterDecay", "filterSustain", "filterRelease", "unisonVoices",
-                                    "unisonDetune", "stereoSpread", "transientLevel", "transientDecay",
-                                    "transientTone", "noiseLevel", "noiseDecay", "noiseTone" };
+constexpr const char* knobIds[] = { "filterCutoff",    "filterResonance", "filterDrive",   "filterKeyTracking",
+                                    "filterEnvAmount", "ampAttack",       "ampDecay",      "ampSustain",
+                                    "ampRelease",      "filterAttack",    "filterDecay",   "filterSustain",
+                                    "filterRelease",   "unisonVoices",    "unisonDetune",  "stereoSpread",
+                                    "transientLevel",  "transientDecay",  "transientTone", "noiseLevel",
+                                    "noiseDecay",      "noiseTone" };
 constexpr const char* switchIds[] = { "filterEnabled", "transientEnabled", "noiseEnabled" };
 
 constexpr int rowGap = 9;
@@ -43,9 +43,11 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     setComponentID ("page.main.content");
 
     const std::pair<ModulePanelComponent*, RandomizationModule> panels[] = {
-        { &filterPanel, RandomizationModule::filter },       { &ampEnvelopePanel, RandomizationModule::ampEnvelope },
+        { &filterPanel, RandomizationModule::filter },
+        { &ampEnvelopePanel, RandomizationModule::ampEnvelope },
         { &filterEnvelopePanel, RandomizationModule::filterEnvelope },
-        { &unisonPanel, RandomizationModule::unisonStereo }, { &transientPanel, RandomizationModule::transient },
+        { &unisonPanel, RandomizationModule::unisonStereo },
+        { &transientPanel, RandomizationModule::transient },
         { &noisePanel, RandomizationModule::noise }
     };
     for (auto& [panel, module] : panels)
@@ -66,15 +68,15 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     for (auto* toggle : { &filterOn, &transientOn, &noiseOn })
         toggle->button.setButtonText ({});
 
-    SliderControl* const knobs[] = { &cutoff,         &resonance,      &drive,          &keyTrack,      &envAmount,
-                                     &ampAttack,      &ampDecay,       &ampSustain,     &ampRelease,    &filterAttack,
-                                     &filterDecay,    &filterSustain,  &filterRelease,  &unisonVoices,  &unisonDetune,
-                                     &stereoSpread,   &transientLevel, &transientDecay, &transientTone, &noiseLevel,
-                                     &noiseDecay,     &noiseTone };
+    SliderControl* const knobs[] = { &cutoff,       &resonance,      &drive,          &keyTrack,      &envAmount,
+                                     &ampAttack,    &ampDecay,       &ampSustain,     &ampRelease,    &filterAttack,
+                                     &filterDecay,  &filterSustain,  &filterRelease,  &unisonVoices,  &unisonDetune,
+                                     &stereoSpread, &transientLevel, &transientDecay, &transientTone, &noiseLevel,
+                                     &noiseDecay,   &noiseTone };
     static_assert (std::size (knobIds) == std::tuple_size_v<decltype (sliderAttachments)>);
     for (size_t i = 0; i < sliderAttachments.size(); ++i)
     {
-        configureParameterComponent (knobs[i]->slider, knobIds[i], firstKnobFocusOrder + (int) i);
+        configureParameterComponent (knobs[i]->slider, knobIds[i], focusOrderOf (knobIds[i]));
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             state, knobIds[i], knobs[i]->slider);
     }
@@ -83,7 +85,7 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     static_assert (std::size (switchIds) == std::tuple_size_v<decltype (buttonAttachments)>);
     for (size_t i = 0; i < buttonAttachments.size(); ++i)
     {
-        configureParameterComponent (switches[i]->button, switchIds[i], firstSwitchFocusOrder + (int) i);
+        configureParameterComponent (switches[i]->button, switchIds[i], focusOrderOf (switchIds[i]));
         buttonAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             state, switchIds[i], switches[i]->button);
     }
@@ -93,18 +95,16 @@ MainPageComponent::MainPageComponent (WrenfieldAudioProcessor& processor) : stat
     refresh();
 }
 
-MainPageComponent::~MainPageComponent()
-{
-    endSliderGestures (*this, state);
-}
+MainPageComponent::~MainPageComponent() { endSliderGestures (*this, state); }
 
 void MainPageComponent::refresh()
 {
-    for (auto* panel : { &filterPanel, &ampEnvelopePanel, &filterEnvelopePanel, &unisonPanel, &transientPanel,
-                         &noisePanel })
+    for (auto* panel :
+         { &filterPanel, &ampEnvelopePanel, &filterEnvelopePanel, &unisonPanel, &transientPanel, &noisePanel })
         panel->refreshLockState();
 
-    const auto alphaFor = [] (const ToggleControl& section) { return section.button.getToggleState() ? 1.0f : dimmedAlpha; };
+    const auto alphaFor = [] (const ToggleControl& section)
+    { return section.button.getToggleState() ? 1.0f : dimmedAlpha; };
 
     setAlphaForAll ({ &cutoff, &resonance, &drive, &keyTrack, &envAmount, &filterDisplay, &filterAttack, &filterDecay,
                       &filterSustain, &filterRelease },
@@ -146,15 +146,17 @@ void MainPageComponent::resized()
                                     std::initializer_list<juce::Component*> knobs)
     {
         auto content = panel.getContentBounds();
-        display.setBounds (content.removeFromTop (content.getHeight() * envelopeDisplayPercent / 100)
-                               .reduced (envelopeDisplayInset));
+        display.setBounds (
+            content.removeFromTop (content.getHeight() * envelopeDisplayPercent / 100).reduced (envelopeDisplayInset));
         content.removeFromTop (envelopeDisplayGap);
         layoutRow (content, knobs);
     };
     layoutEnvelope (ampEnvelopePanel, ampDisplay, { &ampAttack, &ampDecay, &ampSustain, &ampRelease });
-    layoutEnvelope (filterEnvelopePanel, filterDisplay, { &filterAttack, &filterDecay, &filterSustain, &filterRelease });
+    layoutEnvelope (filterEnvelopePanel, filterDisplay,
+                    { &filterAttack, &filterDecay, &filterSustain, &filterRelease });
 
-    layoutRow (unisonPanel.getContentBounds().reduced (unisonInset, 0), { &unisonVoices, &unisonDetune, &stereoSpread });
+    layoutRow (unisonPanel.getContentBounds().reduced (unisonInset, 0),
+               { &unisonVoices, &unisonDetune, &stereoSpread });
     layoutRow (transientPanel.getContentBounds(), { &transientOn, &transientLevel, &transientDecay, &transientTone });
     layoutRow (noisePanel.getContentBounds(), { &noiseOn, &noiseLevel, &noiseDecay, &noiseTone });
 }

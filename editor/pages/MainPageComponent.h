@@ -36,46 +36,46 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
 
-    ModulePanelComponent filterPanel { "FILTER" };
-    ModulePanelComponent ampEnvelopePanel { "AMP ENVELOPE" };
-    ModulePanelComponent filterEnvelopePanel { "FILTER ENVELOPE" };
-    ModulePanelComponent unisonPanel { "UNISON" };
-    ModulePanelComponent transientPanel { "TRANSIENT" };
-    ModulePanelComponent noisePanel { "NOISE" };
+    ModulePanelComponent filterPanel{ "FILTER" };
+    ModulePanelComponent ampEnvelopePanel{ "AMP ENVELOPE" };
+    ModulePanelComponent filterEnvelopePanel{ "FILTER ENVELOPE" };
+    ModulePanelComponent unisonPanel{ "UNISON" };
+    ModulePanelComponent transientPanel{ "TRANSIENT" };
+    ModulePanelComponent noisePanel{ "NOISE" };
 
-    ToggleControl filterOn { "On" };
-    SliderControl cutoff { "Cutoff", " Hz", false, false };
-    SliderControl resonance { "Resonance", {}, false, true };
-    SliderControl drive { "Drive", " dB", false, false };
-    SliderControl keyTrack { "Key Track", {}, false, true };
-    SliderControl envAmount { "Env Amount", " oct", false, false };
+    ToggleControl filterOn{ "On" };
+    SliderControl cutoff{ "Cutoff", " Hz", false, false };
+    SliderControl resonance{ "Resonance", {}, false, true };
+    SliderControl drive{ "Drive", " dB", false, false };
+    SliderControl keyTrack{ "Key Track", {}, false, true };
+    SliderControl envAmount{ "Env Amount", " oct", false, false };
 
-    SliderControl ampAttack { "Attack", " s", false, false };
-    SliderControl ampDecay { "Decay", " s", false, false };
-    SliderControl ampSustain { "Sustain", {}, false, true };
-    SliderControl ampRelease { "Release", " s", false, false };
-    EnvelopeDisplayComponent ampDisplay { ampAttack.slider, ampDecay.slider, ampSustain.slider, ampRelease.slider };
+    SliderControl ampAttack{ "Attack", " s", false, false };
+    SliderControl ampDecay{ "Decay", " s", false, false };
+    SliderControl ampSustain{ "Sustain", {}, false, true };
+    SliderControl ampRelease{ "Release", " s", false, false };
+    EnvelopeDisplayComponent ampDisplay{ ampAttack.slider, ampDecay.slider, ampSustain.slider, ampRelease.slider };
 
-    SliderControl filterAttack { "Attack", " s", false, false };
-    SliderControl filterDecay { "Decay", " s", false, false };
-    SliderControl filterSustain { "Sustain", {}, false, true };
-    SliderControl filterRelease { "Release", " s", false, false };
-    EnvelopeDisplayComponent filterDisplay { filterAttack.slider, filterDecay.slider, filterSustain.slider,
-                                             filterRelease.slider };
+    SliderControl filterAttack{ "Attack", " s", false, false };
+    SliderControl filterDecay{ "Decay", " s", false, false };
+    SliderControl filterSustain{ "Sustain", {}, false, true };
+    SliderControl filterRelease{ "Release", " s", false, false };
+    EnvelopeDisplayComponent filterDisplay{ filterAttack.slider, filterDecay.slider, filterSustain.slider,
+                                            filterRelease.slider };
 
-    SliderControl unisonVoices { "Voices", {}, false, false };
-    SliderControl unisonDetune { "Detune", " ct", false, false };
-    SliderControl stereoSpread { "Spread", {}, false, true };
+    SliderControl unisonVoices{ "Voices", {}, false, false };
+    SliderControl unisonDetune{ "Detune", " ct", false, false };
+    SliderControl stereoSpread{ "Spread", {}, false, true };
 
-    ToggleControl transientOn { "On" };
-    SliderControl transientLevel { "Level", " dB", false, false };
-    SliderControl transientDecay { "Decay", " s", false, false };
-    SliderControl transientTone { "Tone", {}, false, true };
+    ToggleControl transientOn{ "On" };
+    SliderControl transientLevel{ "Level", " dB", false, false };
+    SliderControl transientDecay{ "Decay", " s", false, false };
+    SliderControl transientTone{ "Tone", {}, false, true };
 
-    ToggleControl noiseOn { "On" };
-    SliderControl noiseLevel { "Level", " dB", false, false };
-    SliderControl noiseDecay { "Decay", " s", false, false };
-    SliderControl noiseTone { "Tone", {}, false, true };
+    ToggleControl noiseOn{ "On" };
+    SliderControl noiseLevel{ "Level", " dB", false, false };
+    SliderControl noiseDecay{ "Decay", " s", false, false };
+    SliderControl noiseTone{ "Tone", {}, false, true };
 
     // Last, so they go first.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 22> sliderAttachments;

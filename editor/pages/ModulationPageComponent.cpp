@@ -1,6 +1,7 @@
 #include "editor/pages/ModulationPageComponent.h"
 
 #include "editor/controls/ControlHelpers.h"
+#include "editor/controls/EditorIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/WrenfieldAudioProcessor.h"
 
@@ -39,14 +40,18 @@ ModulationPageComponent::ModulationPageComponent (WrenfieldAudioProcessor& proce
     waveform.comboBox.addItemList (getChoiceTexts (ParameterIndex::lfoWaveform), 1);
     restart.comboBox.addItemList (getChoiceTexts (ParameterIndex::lfoRestartMode), 1);
 
-    configureParameterComponent (freeRate.slider, "lfoRate", 60);
-    configureParameterComponent (sync.button, "lfoSync", 61);
-    configureParameterComponent (syncDivision.comboBox, "lfoSyncDivision", 62);
-    configureParameterComponent (waveform.comboBox, "lfoWaveform", 63);
-    configureParameterComponent (restart.comboBox, "lfoRestartMode", 64);
-    configureParameterComponent (filterAmount.slider, "lfoFilterAmount", 65);
-    configureParameterComponent (pitchAmount.slider, "lfoPitchAmount", 66);
-    configureParameterComponent (spreadAmount.slider, "lfoSpreadAmount", 67);
+    const std::pair<juce::Component*, const char*> widgets[] = {
+        { &freeRate.slider, "lfoRate" },
+        { &sync.button, "lfoSync" },
+        { &syncDivision.comboBox, "lfoSyncDivision" },
+        { &waveform.comboBox, "lfoWaveform" },
+        { &restart.comboBox, "lfoRestartMode" },
+        { &filterAmount.slider, "lfoFilterAmount" },
+        { &pitchAmount.slider, "lfoPitchAmount" },
+        { &spreadAmount.slider, "lfoSpreadAmount" },
+    };
+    for (auto& [widget, id] : widgets)
+        configureParameterComponent (*widget, id, focusOrderOf (id));
 
     syncAttachment = std::make_unique<ButtonAttachment> (state, "lfoSync", sync.button);
     rateAttachment = std::make_unique<SliderAttachment> (state, "lfoRate", freeRate.slider);
@@ -60,10 +65,7 @@ ModulationPageComponent::ModulationPageComponent (WrenfieldAudioProcessor& proce
     refresh();
 }
 
-ModulationPageComponent::~ModulationPageComponent()
-{
-    endSliderGestures (*this, state);
-}
+ModulationPageComponent::~ModulationPageComponent() { endSliderGestures (*this, state); }
 
 void ModulationPageComponent::refresh()
 {
@@ -71,7 +73,7 @@ void ModulationPageComponent::refresh()
 
     // Only the control that applies in the current mode can be edited.
     const bool synced = sync.button.getToggleState();
-    freeRate.setEnabled (! synced);
+    freeRate.setEnabled (!synced);
     freeRate.setAlpha (synced ? dimmedAlpha : 1.0f);
     syncDivision.setEnabled (synced);
     syncDivision.setAlpha (synced ? 1.0f : dimmedAlpha);
@@ -85,6 +87,7 @@ void ModulationPageComponent::resized()
     amountsPanel.setBounds (area.removeFromTop (panelHeight));
 
     layoutRow (lfoPanel.getContentBounds(), { &sync, &freeRate, &syncDivision, &waveform, &restart });
-    layoutRow (amountsPanel.getContentBounds().reduced (amountsInset, 0), { &filterAmount, &pitchAmount, &spreadAmount });
+    layoutRow (amountsPanel.getContentBounds().reduced (amountsInset, 0),
+               { &filterAmount, &pitchAmount, &spreadAmount });
 }
 } // namespace wrenfield::gui

@@ -32,17 +32,17 @@ public:
 private:
     juce::AudioProcessorValueTreeState& state;
 
-    ModulePanelComponent lfoPanel { "LFO" };
-    ModulePanelComponent amountsPanel { "AMOUNTS" };
+    ModulePanelComponent lfoPanel{ "LFO" };
+    ModulePanelComponent amountsPanel{ "AMOUNTS" };
 
-    ToggleControl sync { "Free / Sync" };
-    SliderControl freeRate { "Free Rate", " Hz", false, false };
-    ChoiceControl syncDivision { "Sync Division" };
-    ChoiceControl waveform { "Waveform" };
-    ChoiceControl restart { "Restart" };
-    SliderControl filterAmount { "Filter", " oct", false, false };
-    SliderControl pitchAmount { "Pitch", " ct", false, false };
-    SliderControl spreadAmount { "Spread", {}, false, true };
+    ToggleControl sync{ "Free / Sync" };
+    SliderControl freeRate{ "Free Rate", " Hz", false, false };
+    ChoiceControl syncDivision{ "Sync Division" };
+    ChoiceControl waveform{ "Waveform" };
+    ChoiceControl restart{ "Restart" };
+    SliderControl filterAmount{ "Filter", " oct", false, false };
+    SliderControl pitchAmount{ "Pitch", " ct", false, false };
+    SliderControl spreadAmount{ "Spread", {}, false, true };
 
     // Last, so they go first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;

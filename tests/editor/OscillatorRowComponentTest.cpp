@@ -126,18 +126,18 @@ TEST (OscillatorRowComponentTest, TabWalksTheRowInItsFocusOrderAndShiftTabWalksB
     test::EditorRig::Options options;
     options.onDesktop = true;
     test::EditorRig rig (options);
-    auto* peer = rig.getEditor().getPeer();
-    ASSERT_NE (peer, nullptr);
+    ASSERT_NE (rig.getEditor().getPeer(), nullptr);
 
     const auto ids = rowParameterIds();
     const auto walk = [&] (const char* from, bool forwards)
     {
         rig.find (from).grabKeyboardFocus();
         std::vector<juce::String> visited{ from };
+        const juce::KeyPress tab (juce::KeyPress::tabKey,
+                                  forwards ? juce::ModifierKeys() : juce::ModifierKeys::shiftModifier, 0);
         for (int step = 0; step < 60 && visited.size() < ids.size(); ++step)
         {
-            peer->handleKeyPress (juce::KeyPress (
-                juce::KeyPress::tabKey, forwards ? juce::ModifierKeys() : juce::ModifierKeys::shiftModifier, 0));
+            test::pressKey (rig.getEditor(), tab);
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
             if (focused == nullptr)
                 break;

@@ -217,8 +217,12 @@ TEST (WrenfieldAudioProcessorEditorTest, HoverHelpFollowsThePreferencesFromTheFi
         auto& tab = rig.getEditor().getPageTabs().getTab (Page::effects);
         EXPECT_EQ (tooltips.isHoverHelpEnabled(), hoverHelp);
 
+        // The tip is due 650 ms after the pointer came to rest; a busy machine may take longer
+        // to show it, and where none may show, twice that long is plenty to see none.
         test::moveMouseTo (tab);
-        test::pumpMessages (1200);
+        const auto deadline = juce::Time::getMillisecondCounter() + (hoverHelp ? 10000 : 1500);
+        while (! tooltips.isVisible() && juce::Time::getMillisecondCounter() < deadline)
+            test::pumpMessages (20);
         EXPECT_EQ (tooltips.isVisible(), hoverHelp);
         EXPECT_EQ (tooltips.getTipFor (tab), hoverHelp ? "FX page" : "");
 

@@ -142,11 +142,18 @@ void EditorRig::openEditor()
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
         editor->toFront (true);
-        // The window manager may take a moment to map the window and hand it the focus.
-        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
-        while (! editor->getPeer()->isFocused() && juce::Time::getMillisecondCounter() < deadline)
+        // The server may take a moment to map the window and hand it the focus. The framework
+        // counts the program as in front (which tooltips need) only once it has handled the focus
+        // event, and Xlib may hold that event back until more traffic arrives: a repaint brings it.
+        auto& peer = *editor->getPeer();
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! (peer.isFocused() && juce::Process::isForegroundProcess())
+               && juce::Time::getMillisecondCounter() < deadline)
         {
-            editor->getPeer()->grabFocus();
+            if (! peer.isFocused())
+                peer.grabFocus();
+            editor->repaint();
+            peer.performAnyPendingRepaintsNow();
             pumpMessages (10);
         }
     }

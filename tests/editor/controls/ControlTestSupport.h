@@ -71,7 +71,37 @@ inline void dragVertically (juce::Component& component, float pixels, bool relea
         component.mouseUp (mouseEventAt (component, end, start, 1, true, {}));
 }
 
-inline void click (juce::Component& component, int numberOfClicks = 1)
+// A left-button press and an upward drag of `pixels` delivered through the window's peer, as the
+// windowing system would; unless `release` is false, the button then goes up again.
+inline void dragThroughPeer (juce::Component& component, float pixels, bool release = true)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto start =
+        peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
+    static juce::int64 time = 0;
+    const auto send = [&] (juce::Point<float> where, juce::ModifierKeys modifiers)
+    {
+        time = juce::jmax (time + 50, juce::Time::currentTimeMillis());
+        juce::ModifierKeys::currentModifiers = modifiers;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time);
+    };
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    send (start, {});
+    send (start, held);
+    for (int step = 1; step <= 4; ++step)
+        send (start.translated (0.0f, -pixels * (float) step / 4.0f), held);
+    if (release)
+        send (start.translated (0.0f, -pixels), {});
+    else
+        juce::ModifierKeys::currentModifiers = {};
+    pumpMessages();
+}
+
+inline void clickWithHandlers (juce::Component& component, int numberOfClicks = 1)
 {
     const auto centre = component.getLocalBounds().getCentre().toFloat();
     component.mouseDown (mouseEventAt (component, centre, centre, numberOfClicks));

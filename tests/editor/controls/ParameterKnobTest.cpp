@@ -38,7 +38,7 @@ TEST (ParameterKnobTest, EachEditIsOneHostGesture)
 
     const Action drag = [] (test::EditorRig& rig) { test::dragVertically (knob (rig, "osc2FineTune"), 20.0f); };
     const Action dragFurther = [] (test::EditorRig& rig) { test::dragVertically (knob (rig, "osc2FineTune"), 30.0f); };
-    const Action doubleClick = [] (test::EditorRig& rig) { test::click (knob (rig, "osc2FineTune"), 2); };
+    const Action doubleClick = [] (test::EditorRig& rig) { test::clickWithHandlers (knob (rig, "osc2FineTune"), 2); };
     const Action wheel = [] (test::EditorRig& rig) { test::scrollWheel (knob (rig, "osc2FineTune"), 0.1f); };
     const Action twoUps = [=] (test::EditorRig& rig)
     {
@@ -143,6 +143,27 @@ TEST (ParameterKnobTest, ClosingTheWindowMidDragEndsTheHostGestureOnce)
     // The parameter is free again: a new window's drag is a gesture of its own.
     rig.openEditor();
     test::dragVertically (knob (rig, "osc2FineTune"), 15.0f);
+    EXPECT_EQ (host.begins(), 2);
+    EXPECT_EQ (host.ends(), 2);
+}
+
+TEST (ParameterKnobTest, ClosingTheWindowDuringADragWithTheRealMouseEndsTheGestureOnce)
+{
+    test::EditorRig::Options options;
+    options.onDesktop = true;
+    test::EditorRig rig (options);
+    test::HostLog host (rig.getProcessor());
+
+    test::dragThroughPeer (knob (rig, "osc2FineTune"), 24.0f, false);
+    EXPECT_GT (plainValue (rig, "osc2FineTune"), -7.0f);
+    EXPECT_EQ (host.begins(), 1);
+    EXPECT_EQ (host.ends(), 0);
+
+    rig.closeEditor();
+    EXPECT_EQ (host.ends(), 1);
+
+    rig.openEditor();
+    test::dragThroughPeer (knob (rig, "osc2FineTune"), 24.0f);
     EXPECT_EQ (host.begins(), 2);
     EXPECT_EQ (host.ends(), 2);
 }

@@ -93,7 +93,7 @@ TEST (DisplayComponentsTest, TheWaveformDisplayFillsBetweenTheWaveAndTheCentre)
         {
             SCOPED_TRACE (proportion);
             EXPECT_EQ (isFilled (image, plotX (proportion), aboveCentre), above);
-            EXPECT_EQ (isFilled (image, plotX (proportion), belowCentre), !above);
+            EXPECT_EQ (isFilled (image, plotX (proportion), belowCentre), ! above);
         }
     }
 }

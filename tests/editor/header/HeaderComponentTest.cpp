@@ -82,14 +82,23 @@ TEST_F (HeaderComponentTest, ChildrenCarryTheirTextsIdsTooltipsAndPlaces)
     EXPECT_EQ (amount.getTextBoxHeight(), 24);
     EXPECT_EQ (amount.findColour (juce::Slider::textBoxTextColourId), palette::accent);
 
-    struct LabelCase { juce::Label* label; const char* text; juce::Rectangle<int> bounds; juce::Colour colour; juce::Justification justification; };
+    using J = juce::Justification;
+    struct LabelCase
+    {
+        juce::Label* label;
+        const char* text;
+        juce::Rectangle<int> bounds;
+        juce::Colour colour;
+        int justification;
+    };
     const LabelCase labels[] = {
-        { &rig.find<juce::Label> ("brand.kicker"), "BRIARNOOK", { 8, 5, 226, 24 }, palette::brand, juce::Justification::bottomLeft },
-        { &rig.find<juce::Label> ("brand.title"), "NookSynth", { 8, 29, 226, 48 }, palette::brand, juce::Justification::centredLeft },
-        { labelWithText (header, "Wrenfield v0.13.0"), "Wrenfield v0.13.0", { 8, 77, 226, 24 }, palette::textMuted, juce::Justification::centredLeft },
-        { labelWithText (header, "Preset"), "Preset", { 242, 5, 48, 44 }, palette::text, juce::Justification::centredLeft },
-        { labelWithText (header, "Amount"), "Amount", { 1106, 0, 92, 24 }, palette::text, juce::Justification::centred },
-        { &rig.find<juce::Label> ("preset.status"), "", { 242, 89, 743, 18 }, palette::textMuted, juce::Justification::centredLeft },
+        { &rig.find<juce::Label> ("brand.kicker"), "BRIARNOOK", { 8, 5, 226, 24 }, palette::brand, J::bottomLeft },
+        { &rig.find<juce::Label> ("brand.title"), "NookSynth", { 8, 29, 226, 48 }, palette::brand, J::centredLeft },
+        { labelWithText (header, "Wrenfield v0.13.0"), "Wrenfield v0.13.0", { 8, 77, 226, 24 }, palette::textMuted,
+          J::centredLeft },
+        { labelWithText (header, "Preset"), "Preset", { 242, 5, 48, 44 }, palette::text, J::centredLeft },
+        { labelWithText (header, "Amount"), "Amount", { 1106, 0, 92, 24 }, palette::text, J::centred },
+        { &rig.find<juce::Label> ("preset.status"), "", { 242, 89, 743, 18 }, palette::textMuted, J::centredLeft },
     };
     for (const auto& c : labels)
     {
@@ -98,7 +107,7 @@ TEST_F (HeaderComponentTest, ChildrenCarryTheirTextsIdsTooltipsAndPlaces)
         EXPECT_EQ (c.label->getText(), c.text);
         EXPECT_EQ (c.label->getBounds(), c.bounds);
         EXPECT_EQ (c.label->findColour (juce::Label::textColourId), c.colour);
-        EXPECT_EQ (c.label->getJustificationType(), c.justification);
+        EXPECT_EQ (c.label->getJustificationType().getFlags(), c.justification);
     }
 
     // Added in the order that also stacks them: the meter last, above everything.
@@ -129,11 +138,16 @@ TEST_F (HeaderComponentTest, BrandLetteringResolvesToAnInstalledBoldItalicFace)
 
     struct FontCase { const char* id; float height; float scale; };
     const FontCase cases[] = { { "brand.kicker", 15.5f, 0.92f }, { "brand.title", 31.0f, 0.9f } };
+    // The font a label is drawn with is the one its look-and-feel gives for it.
+    const auto drawnFont = [] (juce::Label& label) { return label.getLookAndFeel().getLabelFont (label); };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        const auto font = rig.find<juce::Label> (c.id).getFont();
-        EXPECT_EQ (font.getTypefaceName(), "Arial");
+        auto& label = rig.find<juce::Label> (c.id);
+        EXPECT_EQ (label.getFont().getTypefaceName(), "Arial");
+
+        const auto font = drawnFont (label);
         EXPECT_FLOAT_EQ (font.getHeight(), c.height);
         EXPECT_FLOAT_EQ (font.getHorizontalScale(), c.scale);
         EXPECT_TRUE (font.isBold() && font.isItalic());
@@ -156,7 +170,7 @@ TEST_F (HeaderComponentTest, BrandLetteringResolvesToAnInstalledBoldItalicFace)
     {
         ASSERT_NE (c.label, nullptr);
         SCOPED_TRACE (c.label->getText());
-        const auto typeface = c.label->getFont().getTypefacePtr();
+        const auto typeface = drawnFont (*c.label).getTypefacePtr();
         ASSERT_NE (typeface, nullptr);
         EXPECT_TRUE (installed.contains (typeface->getName())) << typeface->getName();
         EXPECT_EQ (typeface->getStyle().containsIgnoreCase ("Bold"), c.bold) << typeface->getStyle();
@@ -240,7 +254,7 @@ TEST_F (HeaderComponentTest, ARescanWhileTheMenuIsOpenDoesNotRenumberTheChoice)
     auto& selector = selectorOf (rig);
     ASSERT_EQ (itemIdWithText (selector, "b"), 216);
 
-    test::clickThroughPeer (selector);
+    test::click (selector);
     test::pumpMessages (50);
     auto* menu = test::findPopupMenuWindow (&rig.getEditor());
     ASSERT_NE (menu, nullptr);
@@ -308,7 +322,7 @@ TEST_F (HeaderComponentTest, ASoundMissingFromTheListShowsItsNameWithoutSelectin
     EXPECT_EQ (selector.getTextWhenNothingSelected(), "Low Strum");
     ASSERT_EQ (itemIdWithText (selector, "Low Strum"), 216);
 
-    test::clickThroughPeer (selector);
+    test::click (selector);
     test::pumpMessages (50);
     auto* menu = test::findPopupMenuWindow (&rig.getEditor());
     ASSERT_NE (menu, nullptr);
@@ -381,7 +395,7 @@ TEST_F (HeaderComponentTest, StepsWrapAroundAndFailuresShowTheirText)
     EXPECT_EQ (box->getDescription(), "Wrenfield. Preset file is missing or exceeds the 1 MiB limit.");
     EXPECT_EQ (box->getNumButtons(), 1);
     ASSERT_NE (test::findButtonWithText (*box, "OK"), nullptr);
-    test::clickThroughPeer (*test::findButtonWithText (*box, "OK"));
+    test::click (*test::findButtonWithText (*box, "OK"));
     EXPECT_TRUE (test::modalComponents().empty());
 }
 
@@ -514,15 +528,99 @@ TEST_F (HeaderComponentTest, OpenFolderWithoutAnOpenerSaysSo)
 
     const auto savedPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     ::setenv ("PATH", rig.getHome().getFolder().getFullPathName().toRawUTF8(), 1);
-    test::clickThroughPeer (rig.find ("preset.openFolder"));
+    test::click (rig.find ("preset.openFolder"));
     ::setenv ("PATH", savedPath.toRawUTF8(), 1);
 
     auto* box = test::frontAlert();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getDescription(), "Wrenfield. The preset folder could not be opened.");
     EXPECT_TRUE (rig.getPresetRoot().getChildFile ("User").isDirectory());
-    test::pressKeyThroughPeer (*box, juce::KeyPress (juce::KeyPress::returnKey));
+    test::pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
     test::pumpMessages (10);
     EXPECT_TRUE (test::modalComponents().empty());
+}
+
+// Tab starts in the header: its numbered controls first (a knob's value box right after the knob),
+// then the others by place; a disabled button is no stop.
+TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
+{
+    struct TabCase
+    {
+        const char* trace;
+        bool fileAccess;
+        std::function<void (test::EditorRig&)> arrange;
+        std::vector<juce::String> expected;   // ids; "<id>.box" is that slider's value box
+    };
+    const auto loadUserPreset = [] (test::EditorRig& rig)
+    {
+        test::writePresetFile (rig, "User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f);
+        test::rescanUntil (rig, [] (const PresetCatalog& c) { return c.entries.size() == 1; });
+        juce::String error;
+        ASSERT_TRUE (rig.getProcessor().loadPresetById ("user:user/warm.wrenfieldpreset", error)) << error;
+    };
+    const std::vector<juce::String> numbered { "preset.previous", "preset.selector", "preset.next", "masterTune",
+                                               "masterTune.box", "outputGain", "outputGain.box", "random.master" };
+    const auto with = [&] (std::vector<juce::String> rest)
+    {
+        auto all = numbered;
+        all.insert (all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    const TabCase cases[] = {
+        { "fresh", true, nullptr,
+          with ({ "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder", "random.amount.box" }) },
+        { "after Random", true, [] (test::EditorRig& rig) { rig.getProcessor().randomizeAll(); },
+          with ({ "random.undo", "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder",
+                  "random.amount.box" }) },
+        { "a user preset", true, loadUserPreset,
+          with ({ "preset.save", "preset.saveAs", "preset.delete", "preset.refresh", "preset.openFolder",
+                  "random.amount.box" }) },
+        { "no file access", false, nullptr, with ({ "random.amount.box" }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.trace);
+        auto options = test::desktopOptions();
+        options.presetFileAccess = c.fileAccess;
+        test::EditorRig rig (options);
+        if (c.arrange != nullptr)
+            c.arrange (rig);
+        rig.tick();
+
+        auto& editor = rig.getEditor();
+        std::vector<juce::Component*> expected;
+        for (const auto& id : c.expected)
+        {
+            auto& component = rig.find (id.upToLastOccurrenceOf (".box", false, false));
+            if (! id.endsWith (".box"))
+            {
+                expected.push_back (&component);
+                continue;
+            }
+            juce::Component* box = nullptr;
+            for (auto* child : component.getChildren())
+                if (dynamic_cast<juce::Label*> (child) != nullptr)
+                    box = child;
+            ASSERT_NE (box, nullptr) << id;
+            expected.push_back (box);
+        }
+
+        auto& header = editor.getHeader();
+        const auto all = editor.createKeyboardFocusTraverser()->getAllComponents (&editor);
+        ASSERT_GE (all.size(), expected.size());
+        EXPECT_EQ (std::vector<juce::Component*> (all.begin(), all.begin() + (long) expected.size()), expected);
+        EXPECT_FALSE (header.isParentOf (all[expected.size()]));
+
+        expected.front()->grabKeyboardFocus();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), expected.front());
+        std::vector<juce::Component*> visited { expected.front() };
+        for (size_t i = 1; i < expected.size(); ++i)
+        {
+            test::pressKey (editor, juce::KeyPress (juce::KeyPress::tabKey));
+            visited.push_back (juce::Component::getCurrentlyFocusedComponent());
+        }
+        EXPECT_EQ (visited, expected);
+    }
 }
 } // namespace

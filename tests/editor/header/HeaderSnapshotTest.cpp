@@ -31,7 +31,7 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
     auto& header = rig.getEditor().getHeader();
     const auto capture = [&] (const char* buttonId, const juce::String& name, std::function<void()> then)
     {
-        test::clickThroughPeer (rig.find (buttonId));
+        test::click (rig.find (buttonId));
         test::pumpMessages (20);
         auto* box = test::frontAlert();
         ASSERT_NE (box, nullptr) << name;
@@ -66,7 +66,7 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
     {
         auto* dialog = test::frontAlert();
         dialog->getTextEditor ("name")->setText ("broken");
-        test::clickThroughPeer (*test::findButtonWithText (*dialog, "Save"));
+        test::click (*test::findButtonWithText (*dialog, "Save"));
         test::pumpMessages (20);
         ASSERT_NE (test::frontAlert(), nullptr);
         write (*test::frontAlert(), "dialog-name-exists");
@@ -75,13 +75,13 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
     {
         auto* dialog = test::frontAlert();
         dialog->getTextEditor ("name")->setText ("...");
-        test::clickThroughPeer (*test::findButtonWithText (*dialog, "Save"));
+        test::click (*test::findButtonWithText (*dialog, "Save"));
         test::pumpMessages (20);
         ASSERT_NE (test::frontAlert(), nullptr);
         write (*test::frontAlert(), "dialog-error");
     });
 
-    test::clickThroughPeer (rig.find ("preset.selector"));
+    test::click (rig.find ("preset.selector"));
     test::pumpMessages (50);
     if (auto* menu = test::findPopupMenuWindow (&rig.getEditor()))
         write (*menu, "menu");

@@ -26,7 +26,8 @@ juce::File writePresetFile (EditorRig& rig, const juce::String& relativePath, co
     values[wrenfield::toIndex (wrenfield::ParameterIndex::filterCutoff)] = filterCutoffHz;
 
     juce::String json, error;
-    EXPECT_TRUE (wrenfield::writePresetJson (state, { name, author, "0.13.0", {}, values }, json, error, false)) << error;
+    const bool written = wrenfield::writePresetJson (state, { name, author, "0.13.0", {}, values }, json, error, false);
+    EXPECT_TRUE (written) << error;
     const auto file = rig.getPresetRoot().getChildFile (relativePath);
     TemporaryHome::writeFile (file, json);
     return file;
@@ -54,7 +55,7 @@ juce::StringArray userFiles (EditorRig& rig)
     return names;
 }
 
-wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done)
+wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const CatalogCondition& done)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) scanTimeoutMs;
     for (;;)
@@ -71,7 +72,7 @@ wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const std::function<boo
     }
 }
 
-wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done)
+wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const CatalogCondition& done)
 {
     rig.getProcessor().refreshPresetCatalog();
     return waitForCatalog (rig, done);
@@ -128,7 +129,8 @@ juce::TextButton* findButtonWithText (juce::Component& root, const juce::String&
 {
     for (auto* child : root.getChildren())
     {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+        auto* button = dynamic_cast<juce::TextButton*> (child);
+        if (button != nullptr && button->getButtonText() == text)
             return button;
         if (auto* found = findButtonWithText (*child, text))
             return found;
@@ -136,46 +138,13 @@ juce::TextButton* findButtonWithText (juce::Component& root, const juce::String&
     return nullptr;
 }
 
-void clickThroughPeer (juce::Component& component)
-{
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-    {
-        ADD_FAILURE() << "no window to click in";
-        return;
-    }
-
-    const auto position = peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    const auto send = [&] (juce::ModifierKeys modifiers, juce::int64 when)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, when);
-    };
-    send ({}, time);
-    send (juce::ModifierKeys::leftButtonModifier, time + 1);
-    send ({}, time + 2);
-    pumpMessages();
-}
-
-void pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key)
-{
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-    {
-        ADD_FAILURE() << "no window to type in";
-        return;
-    }
-    peer->handleKeyPress (key);
-    pumpMessages();
-}
-
 bool pressMenuItem (juce::Component& menuWindow, const juce::String& text)
 {
     for (auto* child : menuWindow.getChildren())
     {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+        auto* handler = child->getAccessibilityHandler();
+        if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem
+            && handler->getTitle() == text)
         {
             const bool pressed = handler->getActions().invoke (juce::AccessibilityActionType::press);
             pumpMessages();

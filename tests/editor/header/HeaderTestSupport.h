@@ -1,8 +1,7 @@
 #pragma once
 
-// What the header tests share: preset files on the rig's root, waiting for the scanner, the boxes
-// and menus the modal manager holds, and clicks and keys delivered through the window's peer as a
-// user's would be.
+// What the header tests share: preset files on the rig's root, waiting for the scanner, and the
+// boxes and menus the modal manager holds.
 
 #include "library/PresetCodec.h"
 #include "tests/support/EditorRig.h"
@@ -25,8 +24,9 @@ wrenfield::PresetFileData readPresetFile (EditorRig& rig, const juce::File& file
 juce::StringArray userFiles (EditorRig& rig);
 
 // Asks for a rescan and waits until a published catalogue satisfies the condition.
-wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done);
-wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const std::function<bool (const wrenfield::PresetCatalog&)>& done);
+using CatalogCondition = std::function<bool (const wrenfield::PresetCatalog&)>;
+wrenfield::PresetCatalog rescanUntil (EditorRig& rig, const CatalogCondition& done);
+wrenfield::PresetCatalog waitForCatalog (EditorRig& rig, const CatalogCondition& done);
 bool catalogHas (const wrenfield::PresetCatalog& catalog, const juce::String& presetId);
 
 // Waits until no scan has published for a while, so a test can rely on the generation staying.
@@ -39,12 +39,6 @@ juce::AlertWindow* frontAlert();
 juce::Component* findPopupMenuWindow (const juce::Component* editor);
 
 juce::TextButton* findButtonWithText (juce::Component& root, const juce::String& text);
-
-// A left click at the centre of the component, through its window's peer (the component must be
-// on the desktop); then pending messages are handled.
-void clickThroughPeer (juce::Component& component);
-// A key press to whatever has the focus in the component's window; then pending messages are handled.
-void pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key);
 
 // Presses the popup menu item with this text, as a screen reader or the keyboard would.
 bool pressMenuItem (juce::Component& menuWindow, const juce::String& text);

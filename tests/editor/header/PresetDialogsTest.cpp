@@ -36,7 +36,8 @@ Arrange factorySound (const juce::String& id)
 juce::String userPresetId (const juce::String& relativePath) { return "user:" + relativePath.toLowerCase(); }
 
 // A user preset on disk, catalogued and loaded: the current sound is editable.
-Arrange userSound (const juce::String& relativePath, const juce::String& name, const juce::String& author, float cutoffHz)
+Arrange userSound (const juce::String& relativePath, const juce::String& name, const juce::String& author,
+                   float cutoffHz)
 {
     return [=] (test::EditorRig& rig)
     {
@@ -122,14 +123,14 @@ void answerBox (test::EditorRig& rig, const Answer& answer, const SaveDeleteCase
 
     if (answer.press == "escape" || answer.press == "return")
     {
-        test::pressKeyThroughPeer (*box, juce::KeyPress (answer.press == "escape" ? juce::KeyPress::escapeKey
+        test::pressKey (*box, juce::KeyPress (answer.press == "escape" ? juce::KeyPress::escapeKey
                                                                                   : juce::KeyPress::returnKey));
     }
     else
     {
         auto* button = test::findButtonWithText (*box, answer.press);
         ASSERT_NE (button, nullptr) << answer.press;
-        test::clickThroughPeer (*button);
+        test::click (*button);
     }
     test::pumpMessages (10);
 }
@@ -137,6 +138,7 @@ void answerBox (test::EditorRig& rig, const Answer& answer, const SaveDeleteCase
 TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
 {
     const Answer saveAnswer { "Save Preset", saveMessage, "Save", nullptr };
+    const Answer saveAsAnswer { "Save Preset As", saveMessage, "Save", nullptr };
     const SaveDeleteCase cases[] = {
         { "Custom: Save names it My Pluck by User", customSound(), "preset.save", "My Pluck", "User", std::nullopt,
           { saveAnswer }, { { "My Pluck.wrenfieldpreset", "My Pluck", "User", 1234.5f } }, "My Pluck" },
@@ -158,19 +160,19 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
         { "Save As with the same name asks, then overwrites that file",
           userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f), "preset.saveAs", "Warm", "Ann",
           std::nullopt,
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Warm" },
         { "a changed sound saved over a name that exists, then Cancel: the file stays",
           both (userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
                 [] (test::EditorRig& rig) { test::setPlain (rig.getProcessor(), "filterCutoff", 999.0f); }),
           "preset.saveAs", "My Pluck", "User", juce::String ("Warm"),
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Cancel", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Cancel", nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Custom" },
         { "a name that differs only in case is the same preset",
           both (userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
                 [] (test::EditorRig& rig) { test::setPlain (rig.getProcessor(), "filterCutoff", 999.0f); }),
           "preset.saveAs", "My Pluck", "User", juce::String ("warm"),
-          { { "Save Preset As", saveMessage, "Save", nullptr }, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
+          { saveAsAnswer, { "Overwrite User Preset", existsMessage, "Overwrite", nullptr } },
           { { "Warm.wrenfieldpreset", "warm", "User", 999.0f } }, "warm" },
         { "an empty name", customSound(), "preset.save", "My Pluck", "User", juce::String(),
           { saveAnswer, { "Wrenfield", "Preset name or author is invalid.", "OK", nullptr } }, {}, "Custom" },
@@ -211,7 +213,8 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
           { { "Bass/Warm Bass.wrenfieldpreset", "Warm Bass", "Ann", 400.0f } }, "Custom" },
         { "Delete, then Cancel", userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f), "preset.delete", {},
           {}, std::nullopt,
-          { { "Delete User Preset", "Move 'Warm' to the recycle bin?\n{root}/User/Warm.wrenfieldpreset", "Cancel", nullptr } },
+          { { "Delete User Preset", "Move 'Warm' to the recycle bin?\n{root}/User/Warm.wrenfieldpreset", "Cancel",
+              nullptr } },
           { { "Warm.wrenfieldpreset", "Warm", "Ann", 420.0f } }, "Warm" },
     };
 
@@ -224,7 +227,7 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
 
         auto& button = rig.find<juce::TextButton> (c.button);
         ASSERT_TRUE (button.isEnabled());
-        test::clickThroughPeer (button);
+        test::click (button);
 
         for (const auto& answer : c.answers)
             answerBox (rig, answer, c);
@@ -247,7 +250,7 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
         for (const auto& file : expectedFiles)
         {
             SCOPED_TRACE (file.path);
-            const auto data = test::readPresetFile (rig, rig.getPresetRoot().getChildFile ("User").getChildFile (file.path));
+            const auto data = test::readPresetFile (rig, rig.getPresetRoot().getChildFile ("User/" + file.path));
             EXPECT_EQ (data.name, file.name);
             EXPECT_EQ (data.author, file.author);
             EXPECT_NEAR (data.values[toIndex (ParameterIndex::filterCutoff)], file.cutoffHz, 0.05f);
@@ -258,9 +261,12 @@ TEST_F (PresetDialogsTest, SaveAndDeleteFlows)
             if (catalog.entries.size() != expectedFiles.size())
                 return false;
             for (const auto& file : expectedFiles)
-                if (! std::any_of (catalog.entries.begin(), catalog.entries.end(), [&] (const PresetCatalogEntry& entry)
-                                   { return entry.id == userPresetId ("User/" + file.path) && entry.name == file.name; }))
+            {
+                const auto listed = [&] (const PresetCatalogEntry& entry)
+                { return entry.id == userPresetId ("User/" + file.path) && entry.name == file.name; };
+                if (std::none_of (catalog.entries.begin(), catalog.entries.end(), listed))
                     return false;
+            }
             return true;
         });
         rig.tick();
@@ -278,11 +284,11 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         Arrange sound;
         std::function<void (test::EditorRig&)> open;
     };
-    const auto click = [] (const char* id) { return [id] (test::EditorRig& rig) { test::clickThroughPeer (rig.find (id)); }; };
+    const auto click = [] (const char* id) { return [id] (test::EditorRig& rig) { test::click (rig.find (id)); }; };
     const auto pathWithoutOpener = [] (test::EditorRig& rig)
     {
         ::setenv ("PATH", rig.getHome().getFolder().getFullPathName().toRawUTF8(), 1);
-        test::clickThroughPeer (rig.find ("preset.openFolder"));
+        test::click (rig.find ("preset.openFolder"));
     };
     const OpenCase cases[] = {
         { "save dialog", customSound(), click ("preset.save") },
@@ -290,8 +296,8 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         { "name exists", userSound ("User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f),
           [] (test::EditorRig& rig)
           {
-              test::clickThroughPeer (rig.find ("preset.saveAs"));
-              test::clickThroughPeer (*test::findButtonWithText (*test::frontAlert(), "Save"));
+              test::click (rig.find ("preset.saveAs"));
+              test::click (*test::findButtonWithText (*test::frontAlert(), "Save"));
               test::pumpMessages (10);
               ASSERT_EQ (test::frontAlert()->getDescription(), "Overwrite User Preset. " + existsMessage);
           } },
@@ -334,11 +340,11 @@ TEST_F (PresetDialogsTest, ClosingTheEditorClosesWhateverIsOpen)
         rig.openEditor();
         EXPECT_FALSE (rig.getEditor().isCurrentlyBlockedByAnotherModalComponent());
         rig.tick();
-        test::clickThroughPeer (rig.find ("preset.saveAs"));
+        test::click (rig.find ("preset.saveAs"));
         auto* fresh = test::frontAlert();
         ASSERT_NE (fresh, nullptr);
         EXPECT_EQ (fresh->getName(), "Save Preset As");
-        test::clickThroughPeer (*test::findButtonWithText (*fresh, "Cancel"));
+        test::click (*test::findButtonWithText (*fresh, "Cancel"));
         EXPECT_TRUE (test::modalComponents().empty());
     }
 }
@@ -367,7 +373,7 @@ TEST_F (PresetDialogsTest, CancelledBoxesOutliveTheProcessorHarmlessly)
         editor->toFront (true);
         test::pumpMessages();
 
-        test::clickThroughPeer (*test::findComponentById (*editor, buttonId));
+        test::click (*test::findComponentById (*editor, buttonId));
         ASSERT_NE (test::frontAlert(), nullptr);
         const auto saved = root.getChildFile ("User/Warm.wrenfieldpreset");
         const auto text = saved.loadFileAsString();

@@ -8,10 +8,7 @@ using wrenfield::gui::Page;
 
 namespace
 {
-juce::Component& controlOf (test::EditorRig& rig, const char* id)
-{
-    return *rig.find (id).getParentComponent();
-}
+juce::Component& controlOf (test::EditorRig& rig, const char* id) { return *rig.find (id).getParentComponent(); }
 
 std::vector<int> shownPositions (test::EditorRig& rig)
 {
@@ -39,7 +36,7 @@ std::vector<float> rackValues (juce::AudioProcessorValueTreeState& state)
 
 TEST (EffectsPageComponentTest, TabVisitsTheTableOrderPassingOverTheDelayTimingThatDoesNotApply)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
 
@@ -62,7 +59,7 @@ TEST (EffectsPageComponentTest, TabVisitsTheTableOrderPassingOverTheDelayTimingT
         test::setPlainValue (state, "delayBypass", row.bypass);
         test::setPlainValue (state, "delaySync", row.sync);
         rig.tick();
-        EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getEffectsPage()), row.expected);
+        EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getEffectsPage()), row.expected);
     }
 }
 
@@ -76,8 +73,12 @@ TEST (EffectsPageComponentTest, APositionChoiceStillWaitingForItsHandlerSurvives
     // Both ways the framework delivers a choice later: the popup's result, and an arrow key.
     const std::pair<const char*, std::function<void()>> deliveries[] = {
         { "popup", [&] { reverb.setSelectedId (1); } },
-        { "arrow keys", [&] { reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
-                              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey)); } },
+        { "arrow keys",
+          [&]
+          {
+              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+              reverb.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          } },
     };
     for (auto& [how, choose] : deliveries)
     {
@@ -92,7 +93,7 @@ TEST (EffectsPageComponentTest, APositionChoiceStillWaitingForItsHandlerSurvives
         test::pumpMessages();
 
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 4.0f);
-        EXPECT_EQ (shownPositions (rig), (std::vector<int> { 2, 3, 1 }));
+        EXPECT_EQ (shownPositions (rig), (std::vector<int>{ 2, 3, 1 }));
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
     }
@@ -103,7 +104,6 @@ TEST (EffectsPageComponentTest, ResetOrderIsOneGestureToTheFirstOrderWhateverThe
     test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
-    test::Mouse mouse (rig.getEditor());
 
     for (const float start : { 5.0f, 0.0f })
     {
@@ -112,10 +112,10 @@ TEST (EffectsPageComponentTest, ResetOrderIsOneGestureToTheFirstOrderWhateverThe
         rig.tick();
         test::GestureLog gestures (rig.getProcessor());
 
-        mouse.click (rig.find ("fx.resetOrder"));
+        test::click (rig.find ("fx.resetOrder"));
 
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 0.0f);
-        EXPECT_EQ (shownPositions (rig), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ (shownPositions (rig), (std::vector<int>{ 1, 2, 3 }));
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
     }
@@ -132,7 +132,7 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         for (auto* id : ids)
         {
             SCOPED_TRACE (id);
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), bypassed ? 0.45f : 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), bypassed ? 0.45f : 1.0f, test::alphaTolerance);
             EXPECT_TRUE (rig.find (id).isEnabled());
         }
     };
@@ -143,8 +143,10 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         bool timeEnabled, divisionEnabled;
     };
     // Bypassed and synced: both disabled; un-bypassing enables the division only.
-    const Row rows[] = { { 1.0f, 1.0f, false, false }, { 0.0f, 1.0f, false, true },
-                         { 0.0f, 0.0f, true, false },  { 1.0f, 0.0f, false, false } };
+    const Row rows[] = { { 1.0f, 1.0f, false, false },
+                         { 0.0f, 1.0f, false, true },
+                         { 0.0f, 0.0f, true, false },
+                         { 1.0f, 0.0f, false, false } };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.bypass) + " " + juce::String (row.sync));
@@ -159,14 +161,15 @@ TEST (EffectsPageComponentTest, BypassDimsAUnitAndTheDelayTimingFollowsBypassAnd
         expectUnit ({ "reverbMix", "reverbSize", "reverbPreDelay", "reverbDamping" }, bypassed);
 
         EXPECT_EQ (rig.find ("delayTime").isEnabled(), row.timeEnabled);
-        EXPECT_FLOAT_EQ (controlOf (rig, "delayTime").getAlpha(), row.timeEnabled ? 1.0f : 0.45f);
+        EXPECT_NEAR (controlOf (rig, "delayTime").getAlpha(), row.timeEnabled ? 1.0f : 0.45f, test::alphaTolerance);
         EXPECT_EQ (rig.find ("delaySyncDivision").isEnabled(), row.divisionEnabled);
-        EXPECT_FLOAT_EQ (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f);
+        EXPECT_NEAR (controlOf (rig, "delaySyncDivision").getAlpha(), row.divisionEnabled ? 1.0f : 0.45f,
+                     test::alphaTolerance);
 
         // Switches and Position boxes are never dimmed.
         for (auto* id : { "chorusBypass", "delayBypass", "reverbBypass", "fx.position.chorus", "fx.position.delay",
                           "fx.position.reverb" })
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), 1.0f, test::alphaTolerance);
     }
 }
 
@@ -175,29 +178,28 @@ TEST (EffectsPageComponentTest, TheRackLockGreysOutRandomWhichThenLeavesEveryRac
     test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::effects);
-    test::Mouse mouse (rig.getEditor());
     auto& lock = rig.find<juce::Button> ("lock.effectsRack");
     auto& random = rig.find<juce::Button> ("random.effectsRack");
     ASSERT_EQ (rackValues (state).size(), 18u);
 
-    mouse.click (lock);
+    test::click (lock);
     EXPECT_TRUE (lock.getToggleState());
     EXPECT_TRUE (rig.getProcessor().getRandomizer().isLocked (wrenfield::RandomizationModule::effectsRack));
     EXPECT_FALSE (random.isEnabled());
-    EXPECT_FLOAT_EQ (random.getAlpha(), 0.45f);
+    EXPECT_NEAR (random.getAlpha(), 0.45f, test::alphaTolerance);
 
     const auto before = rackValues (state);
     for (int click = 0; click < 3; ++click)
-        mouse.click (random);
+        test::click (random);
     rig.tick();
     EXPECT_EQ (rackValues (state), before);
     EXPECT_TRUE (lock.getToggleState());
 
-    mouse.click (lock);
+    test::click (lock);
     EXPECT_FALSE (lock.getToggleState());
     EXPECT_TRUE (random.isEnabled());
-    EXPECT_FLOAT_EQ (random.getAlpha(), 1.0f);
-    mouse.click (random);
+    EXPECT_NEAR (random.getAlpha(), 1.0f, test::alphaTolerance);
+    test::click (random);
     EXPECT_NE (rackValues (state), before);
 }
 
@@ -287,9 +289,10 @@ TEST (EffectsPageComponentTest, ShowsALoadedSound)
     rig.getEditor().setPage (Page::effects);
 
     const int order = (int) values[wrenfield::toIndex (wrenfield::ParameterIndex::fxOrder)];
-    EXPECT_EQ (shownPositions (rig), (std::vector<int> { wrenfield::getFxPosition (order, wrenfield::RackEffect::chorus),
-                                                         wrenfield::getFxPosition (order, wrenfield::RackEffect::delay),
-                                                         wrenfield::getFxPosition (order, wrenfield::RackEffect::reverb) }));
+    EXPECT_EQ (shownPositions (rig),
+               (std::vector<int>{ wrenfield::getFxPosition (order, wrenfield::RackEffect::chorus),
+                                  wrenfield::getFxPosition (order, wrenfield::RackEffect::delay),
+                                  wrenfield::getFxPosition (order, wrenfield::RackEffect::reverb) }));
     EXPECT_NEAR (rig.find<juce::Slider> ("reverbMix").getValue(),
                  values[wrenfield::toIndex (wrenfield::ParameterIndex::reverbMix)], 1e-3);
     test::writeSnapshotIfAsked (rig.getEditor(), "page-effects");

@@ -30,7 +30,7 @@ struct OrderRig
 
     std::unique_ptr<WrenfieldAudioProcessor> processor = test::makeProcessor();
     juce::ComboBox chorus, delay, reverb;
-    juce::ComboBox* boxes[3] { &chorus, &delay, &reverb };
+    juce::ComboBox* boxes[3]{ &chorus, &delay, &reverb };
     std::unique_ptr<FxOrderController> controller;
 };
 
@@ -122,15 +122,15 @@ TEST (FxOrderControllerTest, ResetOrderIsOneCompleteGestureEvenAtTheFirstOrder)
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
         EXPECT_EQ (test::plainValueOf (state, "fxOrder"), 0.0f);
-        EXPECT_EQ (rig.shown(), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ (rig.shown(), (std::vector<int>{ 1, 2, 3 }));
     }
 }
 
 TEST (FxOrderControllerTest, ParameterValuesBecomeOrderIndicesByTheRoundingRule)
 {
     OrderRig rig;
-    const std::pair<float, int> cases[] = { { 2.5f, 3 }, { -1.0f, 0 }, { 7.0f, 5 }, { std::nanf (""), 0 },
-                                            { 1.49f, 1 }, { INFINITY, 0 } };
+    const std::pair<float, int> cases[] = { { 2.5f, 3 },           { -1.0f, 0 }, { 7.0f, 5 },
+                                            { std::nanf (""), 0 }, { 1.49f, 1 }, { INFINITY, 0 } };
     for (auto [value, expected] : cases)
     {
         SCOPED_TRACE (value);
@@ -167,8 +167,10 @@ TEST (FxOrderControllerTest, WithoutAnOrderParameterTheBoxesStillMoveButTheHostH
     // A processor whose state has no "fxOrder".
     struct BareProcessor : juce::AudioProcessor
     {
-        BareProcessor() : state (*this, nullptr, "Bare", { std::make_unique<juce::AudioParameterFloat> (
-                                                                juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f) })
+        BareProcessor() :
+            state (*this, nullptr, "Bare",
+                   { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ "gain", 1 }, "Gain", 0.0f, 1.0f,
+                                                                  0.5f) })
         {
         }
         const juce::String getName() const override { return "Bare"; }
@@ -217,7 +219,7 @@ TEST (FxOrderControllerTest, ABoxLeftWithNothingSelectedIsIgnoredAndRestoredByTh
     EXPECT_EQ (rig.controller->getOrderIndex(), 0);
 
     rig.controller->refresh();
-    EXPECT_EQ (rig.shown(), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (rig.shown(), (std::vector<int>{ 1, 2, 3 }));
 }
 
 namespace
@@ -246,13 +248,13 @@ TEST (FxOrderControllerThreadTest, AnOrderWrittenOnAnotherThreadShowsOnlyWhereAn
     writeOnAnotherThread (state, 5.0f);
     rig.tick();
     rig.tick();
-    EXPECT_EQ (shownOnPage (rig), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (shownOnPage (rig), (std::vector<int>{ 1, 2, 3 }));
     editor.setPage (Page::effects);
-    EXPECT_EQ (shownOnPage (rig), (std::vector<int> { 3, 2, 1 }));
+    EXPECT_EQ (shownOnPage (rig), (std::vector<int>{ 3, 2, 1 }));
 
     // Shown: nothing moves before the next tick, and that tick brings it.
     writeOnAnotherThread (state, 2.0f);
-    EXPECT_EQ (shownOnPage (rig), (std::vector<int> { 3, 2, 1 }));
+    EXPECT_EQ (shownOnPage (rig), (std::vector<int>{ 3, 2, 1 }));
     rig.tick();
     EXPECT_EQ (shownOnPage (rig), positionsOf (2));
 
@@ -260,12 +262,12 @@ TEST (FxOrderControllerThreadTest, AnOrderWrittenOnAnotherThreadShowsOnlyWhereAn
     writeOnAnotherThread (state, 5.0f);
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto elapsed = 0.0;
-    while (shownOnPage (rig) != std::vector<int> { 3, 2, 1 } && elapsed < 1000.0)
+    while (shownOnPage (rig) != std::vector<int>{ 3, 2, 1 } && elapsed < 1000.0)
     {
         test::pumpMessages (1);
         elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     }
-    EXPECT_EQ (shownOnPage (rig), (std::vector<int> { 3, 2, 1 }));
+    EXPECT_EQ (shownOnPage (rig), (std::vector<int>{ 3, 2, 1 }));
     EXPECT_LE (elapsed, 40.0);
 }
 
@@ -274,11 +276,11 @@ TEST (FxOrderControllerThreadTest, EditorsComeAndGoWhileAnotherThreadWritesTheOr
     test::EditorRig rig;
     auto& state = rig.getProcessor().getValueTreeState();
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{ false };
     std::thread writer (
         [&]
         {
-            for (int i = 0; ! stop.load(); ++i)
+            for (int i = 0; !stop.load(); ++i)
             {
                 test::setPlainValue (state, "fxOrder", (float) (i % wrenfield::numFxOrders));
                 std::this_thread::yield();

@@ -8,18 +8,16 @@ using wrenfield::gui::Page;
 
 namespace
 {
-const char* const knobIds[] = { "filterCutoff", "filterResonance", "filterDrive", "filterKeyTracking",
-                                "filterEnvAmount", "ampAttack", "ampDecay", "ampSustain", "ampRelease",
-                                "filterAttack", "filterDecay", "filterSustain", "filterRelease", "unisonVoices",
-                                "unisonDetune", "stereoSpread", "transientLevel", "transientDecay",
-                                "transientTone", "noiseLevel", "noiseDecay", "noiseTone" };
+const char* const knobIds[] = { "filterCutoff",    "filterResonance", "filterDrive",   "filterKeyTracking",
+                                "filterEnvAmount", "ampAttack",       "ampDecay",      "ampSustain",
+                                "ampRelease",      "filterAttack",    "filterDecay",   "filterSustain",
+                                "filterRelease",   "unisonVoices",    "unisonDetune",  "stereoSpread",
+                                "transientLevel",  "transientDecay",  "transientTone", "noiseLevel",
+                                "noiseDecay",      "noiseTone" };
 const char* const switchIds[] = { "filterEnabled", "transientEnabled", "noiseEnabled" };
 
 // The labelled control around the widget with this id.
-juce::Component& controlOf (test::EditorRig& rig, const char* id)
-{
-    return *rig.find (id).getParentComponent();
-}
+juce::Component& controlOf (test::EditorRig& rig, const char* id) { return *rig.find (id).getParentComponent(); }
 
 // The panel that carries the module's randomise button.
 juce::Component& panelOf (test::EditorRig& rig, const char* moduleId)
@@ -38,7 +36,7 @@ wrenfield::gui::EnvelopeDisplayComponent& envelopeDisplayIn (juce::Component& pa
 
 TEST (MainPageComponentTest, TabVisitsTheKnobsInTableOrderThenTheThreeSwitches)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     rig.getEditor().setPage (Page::main);
 
     std::vector<int> expected;
@@ -46,7 +44,7 @@ TEST (MainPageComponentTest, TabVisitsTheKnobsInTableOrderThenTheThreeSwitches)
         expected.push_back (order);
     for (int order = 50; order <= 52; ++order)
         expected.push_back (order);
-    EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getMainPage()), expected);
+    EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getMainPage()), expected);
 }
 
 TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingThem)
@@ -57,9 +55,9 @@ TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingT
     auto& ampDisplay = envelopeDisplayIn (panelOf (rig, "ampEnvelope"));
 
     const std::vector<juce::Component*> filterGroup = {
-        &controlOf (rig, "filterCutoff"),  &controlOf (rig, "filterResonance"), &controlOf (rig, "filterDrive"),
+        &controlOf (rig, "filterCutoff"),      &controlOf (rig, "filterResonance"), &controlOf (rig, "filterDrive"),
         &controlOf (rig, "filterKeyTracking"), &controlOf (rig, "filterEnvAmount"), &filterDisplay,
-        &controlOf (rig, "filterAttack"), &controlOf (rig, "filterDecay"), &controlOf (rig, "filterSustain"),
+        &controlOf (rig, "filterAttack"),      &controlOf (rig, "filterDecay"),     &controlOf (rig, "filterSustain"),
         &controlOf (rig, "filterRelease")
     };
     const std::vector<juce::Component*> transientGroup = { &controlOf (rig, "transientLevel"),
@@ -67,22 +65,28 @@ TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingT
                                                            &controlOf (rig, "transientTone") };
     const std::vector<juce::Component*> noiseGroup = { &controlOf (rig, "noiseLevel"), &controlOf (rig, "noiseDecay"),
                                                        &controlOf (rig, "noiseTone") };
-    const std::vector<juce::Component*> neverDimmed = {
-        &ampDisplay, &controlOf (rig, "ampAttack"), &controlOf (rig, "ampDecay"), &controlOf (rig, "ampSustain"),
-        &controlOf (rig, "ampRelease"), &controlOf (rig, "unisonVoices"), &controlOf (rig, "unisonDetune"),
-        &controlOf (rig, "stereoSpread"), &controlOf (rig, "filterEnabled"), &controlOf (rig, "transientEnabled"),
-        &controlOf (rig, "noiseEnabled")
-    };
+    const std::vector<juce::Component*> neverDimmed = { &ampDisplay,
+                                                        &controlOf (rig, "ampAttack"),
+                                                        &controlOf (rig, "ampDecay"),
+                                                        &controlOf (rig, "ampSustain"),
+                                                        &controlOf (rig, "ampRelease"),
+                                                        &controlOf (rig, "unisonVoices"),
+                                                        &controlOf (rig, "unisonDetune"),
+                                                        &controlOf (rig, "stereoSpread"),
+                                                        &controlOf (rig, "filterEnabled"),
+                                                        &controlOf (rig, "transientEnabled"),
+                                                        &controlOf (rig, "noiseEnabled") };
 
     struct Row
     {
         bool filter, transient, noise;
     };
-    const Row rows[] = { { true, true, true }, { false, true, true }, { true, false, true },
+    const Row rows[] = { { true, true, true },  { false, true, true },   { true, false, true },
                          { true, true, false }, { false, false, false }, { true, true, true } };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (juce::String ((int) row.filter) + juce::String ((int) row.transient) + juce::String ((int) row.noise));
+        SCOPED_TRACE (juce::String ((int) row.filter) + juce::String ((int) row.transient)
+                      + juce::String ((int) row.noise));
         test::setPlainValue (state, "filterEnabled", row.filter ? 1.0f : 0.0f);
         test::setPlainValue (state, "transientEnabled", row.transient ? 1.0f : 0.0f);
         test::setPlainValue (state, "noiseEnabled", row.noise ? 1.0f : 0.0f);
@@ -92,7 +96,7 @@ TEST (MainPageComponentTest, ASwitchedOffSectionDimsItsControlsWithoutDisablingT
         {
             for (auto* component : group)
             {
-                EXPECT_FLOAT_EQ (component->getAlpha(), on ? 1.0f : 0.45f);
+                EXPECT_NEAR (component->getAlpha(), on ? 1.0f : 0.45f, test::alphaTolerance);
                 EXPECT_TRUE (component->isEnabled());
             }
         };
@@ -169,9 +173,12 @@ TEST (MainPageComponentTest, PanelsAndTheFilterGridSitWhereTheLayoutPutsThem)
 
     // Upper row 490 * 63 / 100 = 308 high, then 9, lower row 173; panels (1520 - 18) / 3 = 500 wide.
     const std::pair<const char*, juce::Rectangle<int>> panels[] = {
-        { "filter", { 0, 0, 500, 308 } },          { "ampEnvelope", { 509, 0, 500, 308 } },
-        { "filterEnvelope", { 1018, 0, 502, 308 } }, { "unisonStereo", { 0, 317, 500, 173 } },
-        { "transient", { 509, 317, 500, 173 } },   { "noise", { 1018, 317, 502, 173 } },
+        { "filter", { 0, 0, 500, 308 } },
+        { "ampEnvelope", { 509, 0, 500, 308 } },
+        { "filterEnvelope", { 1018, 0, 502, 308 } },
+        { "unisonStereo", { 0, 317, 500, 173 } },
+        { "transient", { 509, 317, 500, 173 } },
+        { "noise", { 1018, 317, 502, 173 } },
     };
     for (auto& [module, bounds] : panels)
     {
@@ -181,8 +188,8 @@ TEST (MainPageComponentTest, PanelsAndTheFilterGridSitWhereTheLayoutPutsThem)
 
     // FILTER content (12, 34, 476, 266): On 58, 8, Cutoff 168, 10, then a 2 x 2 grid of 112 x 130.
     const std::pair<const char*, juce::Rectangle<int>> filter[] = {
-        { "filterEnabled", { 12, 34, 58, 266 } },      { "filterCutoff", { 78, 34, 168, 266 } },
-        { "filterResonance", { 256, 34, 112, 130 } },  { "filterDrive", { 376, 34, 112, 130 } },
+        { "filterEnabled", { 12, 34, 58, 266 } },        { "filterCutoff", { 78, 34, 168, 266 } },
+        { "filterResonance", { 256, 34, 112, 130 } },    { "filterDrive", { 376, 34, 112, 130 } },
         { "filterKeyTracking", { 256, 170, 112, 130 } }, { "filterEnvAmount", { 376, 170, 112, 130 } },
     };
     for (auto& [id, bounds] : filter)
@@ -227,6 +234,8 @@ TEST (MainPageComponentTest, ClosingTheWindowMidDragEndsTheKnobsGesture)
     rig.closeEditor();
     EXPECT_EQ (gestures.begins(), 1);
     EXPECT_EQ (gestures.ends(), 1);
+    // The button was never let go: later input must not start held.
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 TEST (MainPageComponentTest, ShowsALoadedSound)

@@ -6,15 +6,12 @@ using wrenfield::gui::Page;
 
 namespace
 {
-juce::Component& controlOf (test::EditorRig& rig, const char* id)
-{
-    return *rig.find (id).getParentComponent();
-}
+juce::Component& controlOf (test::EditorRig& rig, const char* id) { return *rig.find (id).getParentComponent(); }
 } // namespace
 
 TEST (ModulationPageComponentTest, TabVisitsTheTableOrderSkippingWhicheverOfRateAndDivisionIsOff)
 {
-    test::EditorRig rig;
+    test::EditorRig rig (test::onDesktop());
     auto& state = rig.getProcessor().getValueTreeState();
     rig.getEditor().setPage (Page::modulation);
 
@@ -25,7 +22,7 @@ TEST (ModulationPageComponentTest, TabVisitsTheTableOrderSkippingWhicheverOfRate
         SCOPED_TRACE (sync);
         test::setPlainValue (state, "lfoSync", sync);
         rig.tick();
-        EXPECT_EQ (test::numberedTabOrder (rig.getEditor(), rig.getEditor().getModulationPage()), expected);
+        EXPECT_EQ (test::numberedTabOrder (rig, rig.getEditor().getModulationPage()), expected);
     }
 }
 
@@ -45,21 +42,22 @@ TEST (ModulationPageComponentTest, SyncSwapsFreeRateAndDivisionAtTheNextRefresh)
         float divisionAlpha;
         bool divisionEnabled;
     };
-    const Row rows[] = { { 1.0f, 0.45f, false, 1.0f, true }, { 0.0f, 1.0f, true, 0.45f, false },
+    const Row rows[] = { { 1.0f, 0.45f, false, 1.0f, true },
+                         { 0.0f, 1.0f, true, 0.45f, false },
                          { 1.0f, 0.45f, false, 1.0f, true } };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.sync);
         test::setPlainValue (state, "lfoSync", row.sync);
         rig.tick();
-        EXPECT_FLOAT_EQ (rate.getAlpha(), row.rateAlpha);
+        EXPECT_NEAR (rate.getAlpha(), row.rateAlpha, test::alphaTolerance);
         EXPECT_EQ (rig.find ("lfoRate").isEnabled(), row.rateEnabled);
-        EXPECT_FLOAT_EQ (division.getAlpha(), row.divisionAlpha);
+        EXPECT_NEAR (division.getAlpha(), row.divisionAlpha, test::alphaTolerance);
         EXPECT_EQ (rig.find ("lfoSyncDivision").isEnabled(), row.divisionEnabled);
         // Shape, restart and the amounts never change state.
         for (auto* id : { "lfoWaveform", "lfoRestartMode", "lfoFilterAmount", "lfoPitchAmount", "lfoSpreadAmount" })
         {
-            EXPECT_FLOAT_EQ (controlOf (rig, id).getAlpha(), 1.0f);
+            EXPECT_NEAR (controlOf (rig, id).getAlpha(), 1.0f, test::alphaTolerance);
             EXPECT_TRUE (rig.find (id).isEnabled());
         }
     }
@@ -77,8 +75,11 @@ TEST (ModulationPageComponentTest, ADragOnTheDisabledFreeRateLeavesTheRateAlone)
 
     test::Mouse mouse (rig.getEditor());
     auto& rate = rig.find<juce::Slider> ("lfoRate");
-    mouse.drag (rate, { 0.0f, -60.0f });
-    rate.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    mouse.drag (rate, { 0.0f, -100.0f });
+    // Nor can the keyboard reach it.
+    rate.grabKeyboardFocus();
+    EXPECT_FALSE (rate.hasKeyboardFocus (true));
+    test::pressKey (rig.getEditor(), juce::KeyPress (juce::KeyPress::upKey));
 
     EXPECT_EQ (test::plainValueOf (state, "lfoRate"), before);
     EXPECT_EQ (gestures.begins(), 0);

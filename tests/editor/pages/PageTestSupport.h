@@ -14,6 +14,9 @@
 
 namespace test
 {
+// A component keeps its alpha in 8 bits: 0.45 reads back as 115 / 255.
+constexpr float alphaTolerance = 0.5f / 255.0f;
+
 // A rig whose editor is a real window, for input through its peer.
 inline EditorRig::Options onDesktop()
 {
@@ -67,8 +70,8 @@ inline int parameterIndexOf (juce::AudioProcessor& processor, const juce::String
     return -1;
 }
 
-// Mouse input as the window system delivers it: through the editor's peer, so hit-testing,
-// disabled components and modal state apply. The editor must be on the desktop.
+// Knob drags through the editor's peer, as the window system delivers them (clicks and keys go
+// through the rig's own helpers). The editor must be on the desktop.
 class Mouse
 {
 public:
@@ -80,26 +83,17 @@ public:
     }
 
     void move (juce::Point<float> where) { send (where, juce::ModifierKeys()); }
+    // With the button held: a press, then a drag for every further call.
     void press (juce::Point<float> where) { send (where, juce::ModifierKeys::leftButtonModifier); }
     void release (juce::Point<float> where) { send (where, juce::ModifierKeys()); }
-
-    void click (juce::Component& component)
-    {
-        const auto where = centreOf (component);
-        move (where);
-        press (where);
-        release (where);
-        pumpMessages();
-    }
 
     // Press, move by `delta` in a few steps, release.
     void drag (juce::Component& component, juce::Point<float> delta)
     {
         const auto start = centreOf (component);
         move (start);
-        press (start);
-        for (int step = 1; step <= 4; ++step)
-            send (start + delta * ((float) step / 4.0f), juce::ModifierKeys::leftButtonModifier);
+        for (int step = 0; step <= 4; ++step)
+            press (start + delta * ((float) step / 4.0f));
         release (start + delta);
         pumpMessages();
     }
@@ -109,34 +103,36 @@ private:
     {
         auto* peer = editor.getPeer();
         ASSERT_NE (peer, nullptr) << "the editor is not on the desktop";
-        time += 50;   // well apart, so presses never count as double clicks
+        juce::ModifierKeys::currentModifiers = buttons;
+        // Well apart, so that presses never count as double clicks.
+        time = juce::jmax (time + 400, juce::Time::currentTimeMillis());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 time);
     }
 
     juce::Component& editor;
-    juce::int64 time = juce::Time::currentTimeMillis();
+    juce::int64 time = 0;
 };
 
-// The explicit focus orders met when tabbing through `area` with the editor's own traverser,
-// starting from the editor; widgets without a number (value boxes) are passed over.
-inline std::vector<int> numberedTabOrder (juce::Component& editor, juce::Component& area)
+// The explicit focus orders met on `page` when Tab is pressed in the window, from the last widget
+// of the oscillator row on; value boxes and other widgets without a number are passed over. The
+// editor must be on the desktop.
+inline std::vector<int> numberedTabOrder (EditorRig& rig, juce::Component& page)
 {
     std::vector<int> orders;
-    auto traverser = editor.createKeyboardFocusTraverser();
-    if (traverser == nullptr)
-        return orders;
-
-    auto* current = traverser->getDefaultComponent (&editor);
-    for (int guard = 0; current != nullptr && guard < 400; ++guard)
+    rig.find ("osc2FineTune").grabKeyboardFocus();
+    bool entered = false;
+    for (int step = 0; step < 300; ++step)
     {
-        if (area.isParentOf (current) && current->getExplicitFocusOrder() > 0)
-            orders.push_back (current->getExplicitFocusOrder());
-        auto* next = traverser->getNextComponent (current);
-        if (next == nullptr || next == traverser->getDefaultComponent (&editor))
+        pressKey (rig.getEditor(), juce::KeyPress (juce::KeyPress::tabKey));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const bool onPage = focused != nullptr && page.isParentOf (focused);
+        if (entered && !onPage)
             break;
-        current = next;
+        entered = entered || onPage;
+        if (onPage && focused->getExplicitFocusOrder() > 0)
+            orders.push_back (focused->getExplicitFocusOrder());
     }
     return orders;
 }
@@ -206,7 +202,7 @@ struct Precondition
 struct BindingCase
 {
     const char* widgetId;
-    std::vector<Precondition> preconditions {};
+    std::vector<Precondition> preconditions{};
 };
 
 // For each widget: a value other than the parameter's default shows in it after a tick, and moving
@@ -250,12 +246,12 @@ inline void checkBindings (EditorRig& rig, const std::vector<BindingCase>& cases
         if (auto* slider = dynamic_cast<juce::Slider*> (&widget))
         {
             EXPECT_NEAR (slider->getValue(), plain, 1e-4 * juce::jmax (1.0f, std::abs (plain)));
-            mouse.drag (*slider, { 0.0f, target < 0.5f ? -40.0f : 40.0f });
+            mouse.drag (*slider, { 0.0f, target < 0.5f ? -100.0f : 100.0f });
         }
         else if (auto* button = dynamic_cast<juce::Button*> (&widget))
         {
             EXPECT_EQ (button->getToggleState(), plain >= 0.5f);
-            mouse.click (*button);
+            click (*button);
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (&widget))
         {
@@ -283,7 +279,7 @@ inline void checkBindings (EditorRig& rig, const std::vector<BindingCase>& cases
         EXPECT_NE (plainValueOf (state, parameterId), plain);
         EXPECT_EQ (gestures.begins(), 1);
         EXPECT_EQ (gestures.ends(), 1);
-        EXPECT_EQ (gestures.touched(), std::vector<int> { index });
+        EXPECT_EQ (gestures.touched(), std::vector<int>{ index });
     }
 }
 } // namespace test

@@ -1,0 +1,112 @@
+#pragma once
+
+// The X display a test program puts its windows on. ctest runs test programs side by side under
+// one X server, where their windows would take the keyboard focus (and with it the framework's
+// foreground state) from each other; so a program that runs tests starts an Xvfb of its own when
+// one is installed. A test program is no framework application either, so nothing installs an X
+// error handler: on a bare X server the first window would die of a BadAtom for window-manager
+// atoms nobody has made yet. Header only, for the unit and the host test programs alike.
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace test
+{
+class TestDisplay
+{
+public:
+    // Before the framework starts, on the only thread there is: it may change DISPLAY.
+    explicit TestDisplay (bool runsTests)
+    {
+        if (runsTests && std::getenv ("DISPLAY") != nullptr)
+            startPrivateServer();
+
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        XSetErrorHandler (ignoreXError);
+        for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
+            XInternAtom (display, name, False);
+        // The pointer rests in the far corner, away from every test window, so the server's own
+        // enter and motion events never compete with the input a test sends.
+        const auto screen = DefaultScreen (display);
+        XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0, DisplayWidth (display, screen) - 1,
+                      DisplayHeight (display, screen) - 1);
+        XSync (display, False);
+    }
+
+    // After the framework has shut down. The connection was kept open so the atoms stay.
+    ~TestDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        if (server > 0)
+        {
+            ::kill (server, SIGTERM);
+            ::waitpid (server, nullptr, 0);
+        }
+    }
+
+private:
+    static int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+    void startPrivateServer()
+    {
+        int pipeEnds[2];
+        if (::pipe (pipeEnds) != 0)
+            return;
+
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            // The server goes when this program goes, however it ends.
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+            ::close (pipeEnds[0]);
+            if (const int quiet = ::open ("/dev/null", O_WRONLY); quiet >= 0)
+            {
+                ::dup2 (quiet, STDOUT_FILENO);
+                ::dup2 (quiet, STDERR_FILENO);
+            }
+            const auto fd = std::to_string (pipeEnds[1]);
+            ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                      static_cast<char*> (nullptr));
+            ::_exit (127);
+        }
+        ::close (pipeEnds[1]);
+        if (child < 0)
+        {
+            ::close (pipeEnds[0]);
+            return;
+        }
+
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd waiting { pipeEnds[0], POLLIN, 0 };
+        char c = 0;
+        while (::poll (&waiting, 1, 10000) > 0 && ::read (pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close (pipeEnds[0]);
+
+        if (number.empty())
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+            return;
+        }
+        server = child;
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    pid_t server = -1;
+    Display* display = nullptr;
+};
+} // namespace test
