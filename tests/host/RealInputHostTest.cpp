@@ -48,15 +48,12 @@ struct Knob
 // Oscillator 2's seven controls share its panel's content after the display column, 96 px apart;
 // each knob sits in the middle of the space above its 24 px value box.
 constexpr int oscillator2ControlX (int column) { return 8 + 557 + 282 + column * 96 + 44; }
+const juce::Point<int> osc2WaveformBox { oscillator2ControlX (1), 235 };
 const Knob osc2Level { "osc2Level", { oscillator2ControlX (3), 235 }, { oscillator2ControlX (3), 302 } };
-const Knob osc2Semitone { "osc2Semitone", { oscillator2ControlX (5), 235 }, { oscillator2ControlX (5), 302 } };
 const Knob osc2FineTune { "osc2FineTune", { oscillator2ControlX (6), 235 }, { oscillator2ControlX (6), 302 } };
 
-// The main page's FILTER panel: Cutoff beside the On switch, Resonance at the top of the grid.
-const juce::Point<int> osc2WaveformBox { oscillator2ControlX (1), 235 };
-
+// The main page's FILTER panel: the large Cutoff knob beside the On switch.
 const Knob filterCutoff { "filterCutoff", { 8 + 162, 374 + 167 }, { 8 + 162, 374 + 288 } };
-const Knob filterResonance { "filterResonance", { 8 + 312, 374 + 99 }, { 8 + 312, 374 + 152 } };
 } // namespace layout
 
 juce::File preferencesFileIn (const juce::File& home)
