@@ -116,4 +116,15 @@ void strokeWithGlow (juce::Graphics& g, const juce::Path& path)
                       juce::PathStrokeType (pass.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 }
+juce::Rectangle<float> drawDisplayFrame (juce::Graphics& g, juce::Rectangle<float> bounds, float plotInsetY)
+{
+    constexpr float frameInset = 1.0f, frameCorner = 4.0f, plotInsetX = 10.0f;
+    const auto frame = bounds.reduced (frameInset);
+    g.setColour (palette::background);
+    g.fillRoundedRectangle (frame, frameCorner);
+    g.setColour (palette::outline);
+    g.drawRoundedRectangle (frame, frameCorner, 1.0f);
+    return { frame.getX() + plotInsetX, frame.getY() + plotInsetY, juce::jmax (0.0f, frame.getWidth() - 2.0f * plotInsetX),
+             juce::jmax (0.0f, frame.getHeight() - 2.0f * plotInsetY) };
+}
 } // namespace wrenfield::gui

@@ -13,5 +13,8 @@ juce::Path makeWaveformPath (int shape, float pulseWidth, juce::Rectangle<float>
 juce::Path makeEnvelopePath (float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds,
                              juce::Rectangle<float> area);
 void drawDisplayGrid (juce::Graphics& g, juce::Rectangle<float> area);
+// The displays' rounded dark frame inside `bounds`; returns the plot area, inset 10 px across and
+// `plotInsetY` down from the frame.
+juce::Rectangle<float> drawDisplayFrame (juce::Graphics& g, juce::Rectangle<float> bounds, float plotInsetY);
 void strokeWithGlow (juce::Graphics& g, const juce::Path& path);
 } // namespace wrenfield::gui

@@ -7,9 +7,6 @@ namespace wrenfield::gui
 {
 namespace
 {
-constexpr float frameInset = 1.0f;
-constexpr float frameCorner = 4.0f;
-constexpr float plotInsetX = 10.0f;
 constexpr float plotInsetY = 8.0f;
 constexpr float fillTopAlpha = 0.28f;
 constexpr float fillBottomAlpha = 0.02f;
@@ -33,15 +30,7 @@ EnvelopeDisplayComponent::~EnvelopeDisplayComponent()
 
 void EnvelopeDisplayComponent::paint (juce::Graphics& g)
 {
-    const auto frame = getLocalBounds().toFloat().reduced (frameInset);
-    g.setColour (palette::background);
-    g.fillRoundedRectangle (frame, frameCorner);
-    g.setColour (palette::outline);
-    g.drawRoundedRectangle (frame, frameCorner, 1.0f);
-
-    const juce::Rectangle<float> plot{ frame.getX() + plotInsetX, frame.getY() + plotInsetY,
-                                       juce::jmax (0.0f, frame.getWidth() - 2.0f * plotInsetX),
-                                       juce::jmax (0.0f, frame.getHeight() - 2.0f * plotInsetY) };
+    const auto plot = drawDisplayFrame (g, getLocalBounds().toFloat(), plotInsetY);
     drawDisplayGrid (g, plot);
 
     const auto curve = makeEnvelopePath ((float) attackSlider.getValue(), (float) decaySlider.getValue(),
