@@ -4,7 +4,7 @@
 // (xvfb-run); the window sits on the desktop so repaints reach a real peer.
 
 #include "editor/WrenfieldAudioProcessorEditor.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

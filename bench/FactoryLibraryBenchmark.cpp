@@ -1,8 +1,8 @@
 // What the embedded factory library costs every processor construction: the whole validation of
 // the catalogue and its 116 files (two parses and a digest each), and one resource lookup.
 
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/FactoryLibrary.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "resources/EmbeddedResources.h"
 
 #include <benchmark/benchmark.h>

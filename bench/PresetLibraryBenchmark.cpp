@@ -1,9 +1,9 @@
 // The preset library's costs off the audio thread: one preset parsed and written, a full scan at
 // the 2000-file cap, and the catalogue copy every reader of the catalogue pays.
 
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/PresetCodec.h"
 #include "library/WrenfieldPresetManager.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

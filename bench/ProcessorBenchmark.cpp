@@ -1,6 +1,6 @@
 // The whole engine as a host drives it: 256-sample blocks at 48 kHz with a held chord.
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

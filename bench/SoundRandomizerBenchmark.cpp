@@ -2,7 +2,7 @@
 // thread: 60 draws, the blend, and the parameter writes with host notification.
 
 #include "library/SoundRandomizer.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

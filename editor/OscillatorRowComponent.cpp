@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlHelpers.h"
 #include "editor/controls/EditorIds.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 namespace wrenfield::gui
 {

@@ -2,7 +2,7 @@
 
 #include "editor/EditorFocusTraverser.h"
 #include "editor/Palette.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 

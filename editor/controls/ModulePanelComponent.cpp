@@ -1,7 +1,7 @@
 #include "editor/controls/ModulePanelComponent.h"
 
 #include "editor/Palette.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 namespace wrenfield::gui
 {

@@ -4,7 +4,7 @@
 #include "editor/controls/ControlHelpers.h"
 #include "editor/controls/EditorIds.h"
 #include "editor/header/PresetList.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 namespace wrenfield::gui
 {

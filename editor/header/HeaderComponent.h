@@ -6,7 +6,7 @@
 
 #include "editor/controls/SliderControl.h"
 #include "editor/displays/StereoPeakMeterComponent.h"
-#include "engine/PresetRecords.h"
+#include "plugin/PresetRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,7 +4,7 @@
 
 #include "editor/header/HeaderComponent.h"
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "editor/controls/ControlHelpers.h"
 #include "editor/controls/EditorIds.h"
 #include "engine/ParameterLayout.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "resources/tools/FactoryAudition.h"
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,9 +1,9 @@
 #include "resources/tools/FactoryGenerator.h"
 
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/FactoryLibrary.h"
 #include "library/LegacyPresets.h"
 #include "library/PresetCodec.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "resources/tools/FactoryAudition.h"
 #include "resources/tools/FactoryChecks.h"
 #include "resources/tools/FactoryDesign.h"

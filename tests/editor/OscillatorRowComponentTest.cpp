@@ -1,6 +1,6 @@
 #include "editor/OscillatorRowComponent.h"
 #include "editor/controls/EditorIds.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/editor/controls/ControlTestSupport.h"
 #include "tests/support/EditorRig.h"
 

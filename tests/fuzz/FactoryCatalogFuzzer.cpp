@@ -12,9 +12,9 @@
 // holds exactly the required presets, each canonical and vouched for by its digest.
 
 #include "engine/ParameterLayout.h"
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/FactoryLibrary.h"
 #include "library/PresetCodec.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PresetProperties.h"
 

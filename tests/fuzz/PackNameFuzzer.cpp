@@ -4,9 +4,9 @@
 // reader reads it. The name it gives is always a clean label; when it is not the folder's name it
 // is the file's own packName, and a pack.json written with it names the pack the same way.
 
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/PresetCodec.h"
 #include "library/WrenfieldPresetManager.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PresetProperties.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterText.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 // values, and must survive being written and read again unchanged.
 
 #include "engine/ParameterLayout.h"
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/PresetCodec.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PresetProperties.h"
 

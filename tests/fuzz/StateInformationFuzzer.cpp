@@ -4,7 +4,7 @@
 
 #include "engine/HostStateBlob.h"
 #include "engine/ParameterLayout.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // small lookups and snapshots the tests share.
 
 #include "editor/WrenfieldAudioProcessorEditor.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // A processor built as a host would build it, with preset file access off so tests never touch
 // the user's folders, plus the small block helpers most processor tests need.
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <memory>
 

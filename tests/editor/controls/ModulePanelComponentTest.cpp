@@ -1,7 +1,7 @@
 #include "editor/controls/ModulePanelComponent.h"
 #include "engine/ParameterValues.h"
-#include "engine/WrenfieldAudioProcessor.h"
 #include "library/RandomizationModule.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/support/EditorRig.h"
 #include "tests/support/ProcessorHarness.h"
 

@@ -1,6 +1,6 @@
 #include "editor/controls/SliderControl.h"
 #include "editor/controls/ControlHelpers.h"
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "tests/editor/controls/ControlTestSupport.h"
 #include "tests/support/ProcessorHarness.h"
 

@@ -1,8 +1,8 @@
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
+#include "editor/WrenfieldAudioProcessorEditor.h"
 #include "engine/HostStateBlob.h"
 #include "engine/SavedStateMigration.h"
-#include "editor/WrenfieldAudioProcessorEditor.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // machine, a stand-in device drives the same player the way the program's device manager does,
 // and MIDI arrives as an input device hands it over, stamped with the time it came in.
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,4 +1,4 @@
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 #include "library/LegacyPresets.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/TemporaryHome.h"

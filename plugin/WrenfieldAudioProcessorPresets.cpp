@@ -2,7 +2,7 @@
 // goes through here, on the message thread, and reaches the audio thread only as parameter changes
 // and the effects rack's reset request.
 
-#include "engine/WrenfieldAudioProcessor.h"
+#include "plugin/WrenfieldAudioProcessor.h"
 
 #include "library/LegacyPresets.h"
 

@@ -5,7 +5,6 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterValues.h"
-#include "engine/PresetRecords.h"
 #include "engine/WrenfieldSynthesiser.h"
 #include "engine/dsp/Ramp.h"
 #include "engine/fx/EffectsRack.h"
@@ -13,6 +12,7 @@
 #include "library/FactoryLibrary.h"
 #include "library/SoundRandomizer.h"
 #include "library/WrenfieldPresetManager.h"
+#include "plugin/PresetRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
