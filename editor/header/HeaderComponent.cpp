@@ -133,7 +133,8 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     };
     showRandomizerAmount();
     amountSlider.textFromValueFunction = textFromAmount;
-    amountSlider.valueFromTextFunction = amountFromText;
+    amountSlider.valueFromTextFunction = [this] (const juce::String& text)
+    { return holdsANumber (text) ? amountFromText (text) : amountSlider.getValue(); };
     showRandomizerAmount();
 
     previousButton.setExplicitFocusOrder (focusOrderOf ("preset.previous"));
