@@ -26,6 +26,8 @@ double parseTypedNumber (const juce::String& text)
     return text.retainCharacters ("0123456789.,-").replaceCharacter (',', '.').getDoubleValue();
 }
 
+bool holdsANumber (const juce::String& typed) { return typed.containsAnyOf ("0123456789"); }
+
 void styleControlLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);

@@ -16,6 +16,10 @@ void styleControlLabel (juce::Label& label, const juce::String& text);
 // decimal point, and text without digits reads 0.
 double parseTypedNumber (const juce::String& text);
 
+// Typed text names a value only when it holds a digit. "abc", "dB", "-" or an emptied box do not,
+// and the editor's value boxes keep the value they show instead of reading 0 as a host does.
+bool holdsANumber (const juce::String& typed);
+
 // The percent text pair: 0.25 reads "25.0 %", "12,5" reads 0.125.
 void configurePercentageSlider (juce::Slider& slider);
 

@@ -1,5 +1,7 @@
 #include "editor/controls/ParameterKnob.h"
 
+#include "editor/controls/ControlHelpers.h"
+
 namespace wrenfield::gui
 {
 namespace
@@ -20,5 +22,11 @@ bool ParameterKnob::keyPressed (const juce::KeyPress& key)
 
     const ScopedDragNotification gesture (*this);
     return juce::Slider::keyPressed (key);
+}
+
+double ParameterKnob::getValueFromText (const juce::String& text)
+{
+    // The slider changes nothing, and tells the host nothing, when handed back its own value.
+    return holdsANumber (text) ? juce::Slider::getValueFromText (text) : getValue();
 }
 } // namespace wrenfield::gui

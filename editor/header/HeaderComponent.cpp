@@ -133,7 +133,8 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     };
     showRandomizerAmount();
     amountSlider.textFromValueFunction = textFromAmount;
-    amountSlider.valueFromTextFunction = amountFromText;
+    amountSlider.valueFromTextFunction = [this] (const juce::String& text)
+    { return holdsANumber (text) ? amountFromText (text) : amountSlider.getValue(); };
     showRandomizerAmount();
 
     previousButton.setExplicitFocusOrder (focusOrderOf ("preset.previous"));
@@ -143,6 +144,7 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     configureParameterComponent (outputGainControl.slider, "outputGain", focusOrderOf ("outputGain"));
 
     presetSelector.onChange = [this] { presetChosen(); };
+    presetSelector.onStep = [this] (int direction) { stepPreset (direction); };
     previousButton.onClick = [this] { stepPreset (-1); };
     nextButton.onClick = [this] { stepPreset (1); };
     randomButton.onClick = [this] { processor.randomizeAll(); };
@@ -233,11 +235,13 @@ void HeaderComponent::selectCurrentPreset (const PresetInfo& info)
             selected = PresetList::firstPresetItemId + (int) k;
 
     // A named sound missing from the list (a legacy preset beside the factory list) shows its name
-    // with nothing selected: setting the text would select any item that happens to share it.
+    // with nothing selected, never through ComboBox::setText, which would select any item that
+    // happens to share it.
     if (selected == PresetList::customItemId && ! info.isCustom)
     {
-        presetSelector.setTextWhenNothingSelected (info.name);
-        selected = 0;
+        presetSelector.showUnlistedName (info.name);
+        selectorIdHandled = 0;
+        return;
     }
 
     presetSelector.setSelectedId (selected, juce::dontSendNotification);

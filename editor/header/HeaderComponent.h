@@ -6,6 +6,7 @@
 
 #include "editor/controls/SliderControl.h"
 #include "editor/displays/StereoPeakMeterComponent.h"
+#include "editor/header/PresetSelector.h"
 #include "plugin/PresetRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +65,7 @@ private:
     juce::Label versionLabel;
     juce::Label presetLabel;
     juce::TextButton previousButton;
-    juce::ComboBox presetSelector;
+    PresetSelector presetSelector;
     juce::TextButton nextButton;
     juce::TextButton randomButton;
     juce::TextButton undoButton;

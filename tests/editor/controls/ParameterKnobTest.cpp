@@ -1,6 +1,7 @@
 #include "editor/controls/ControlHelpers.h"
 #include "tests/editor/controls/ControlTestSupport.h"
 #include "tests/support/EditorRig.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,66 @@ TEST (ParameterKnobTest, EachEditIsOneHostGesture)
             EXPECT_NEAR (plainValue (rig, c.id), *c.plainAfter, 1e-4f);
         else
             EXPECT_NE (plainValue (rig, c.id), before);
+    }
+}
+
+// Text without a digit names no value: the box keeps the value it showed and the host hears
+// nothing. A host typing the same text still gets 0 through the parameter's own text function.
+TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
+{
+    struct Case
+    {
+        const char* id;
+        float start;
+        const char* typed;
+        float after;
+    };
+    const Case cases[] = {
+        { "outputGain", -3.0f, "abc", -3.0f },
+        { "outputGain", -3.0f, "", -3.0f },
+        { "outputGain", -3.0f, "dB", -3.0f },
+        { "outputGain", -3.0f, "-", -3.0f },
+        { "masterTune", 432.0f, "abc", 432.0f },
+        { "masterTune", 432.0f, "", 432.0f },
+        { "masterTune", 432.0f, "Hz", 432.0f },
+        { "filterCutoff", 3000.0f, "abc", 3000.0f },
+        { "filterCutoff", 3000.0f, "", 3000.0f },
+        { "filterCutoff", 3000.0f, "dB", 3000.0f },
+        { "filterCutoff", 3000.0f, "  ", 3000.0f },
+        { "filterCutoff", 3000.0f, ".", 3000.0f },
+        { "osc2Semitone", 5.0f, "st", 5.0f },
+        // One digit anywhere makes it a number again.
+        { "filterCutoff", 3000.0f, "1 kHz", 1000.0f },
+        { "outputGain", -3.0f, "-6 dB", -6.0f },
+        { "masterTune", 432.0f, "0", 420.0f },
+    };
+
+    test::EditorRig rig;
+    auto& state = rig.getProcessor().getValueTreeState();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " <- \"" + c.typed + "\"");
+        test::setPlain (rig.getProcessor(), c.id, c.start);
+        auto& slider = knob (rig, c.id);
+        const auto shown = test::valueBoxText (slider);
+        test::HostLog host (rig.getProcessor());
+
+        test::typeIntoValueBox (slider, c.typed);
+
+        EXPECT_NEAR (plainValue (rig, c.id), c.after, 1e-3f);
+        const bool kept = c.after == c.start;
+        EXPECT_EQ (host.begins(), kept ? 0 : 1);
+        EXPECT_EQ (host.ends(), kept ? 0 : 1);
+        if (kept)
+        {
+            EXPECT_EQ (host.changes(), 0);
+            EXPECT_EQ (test::valueBoxText (slider), shown);
+        }
+        else
+        {
+            EXPECT_EQ (test::valueBoxText (slider),
+                       state.getParameter (c.id)->getText (state.getParameter (c.id)->getValue(), 0));
+        }
     }
 }
 

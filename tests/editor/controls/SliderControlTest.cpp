@@ -67,7 +67,7 @@ TEST (SliderControlTest, TypedTextKeepsOnlyTheNumberAndReadsACommaAsAPoint)
     };
     const Case cases[] = {
         { true, "12,5 %", 0.125 },   { true, "-10", -0.1 },      { false, "x1.5y", 1.5 },
-        { false, "no digits", 0.0 }, { false, "7,25 Hz", 7.25 },
+        { false, "no digits", 3.0 }, { false, "7,25 Hz", 7.25 },
     };
     for (const auto& c : cases)
     {
@@ -115,7 +115,7 @@ TEST (SliderControlTest, ABoundKnobShowsAndTakesTheParametersText)
     };
     const Case cases[] = {
         { "osc2FineTune", nullptr, "-7 ct", -7.0f },        { "masterTune", nullptr, "440.0 Hz", 440.0f },
-        { "filterCutoff", "2,5 kHz", "2.50 kHz", 2500.0f }, { "osc2Level", "abc", "0.0 dB", 0.0f },
+        { "filterCutoff", "2,5 kHz", "2.50 kHz", 2500.0f }, { "osc2Level", "abc", "-15.0 dB", -15.0f },
         { "osc1PulseWidth", "20", "20 %", 0.2f },           { "osc2Semitone", "7", "+7 st", 7.0f },
     };
 

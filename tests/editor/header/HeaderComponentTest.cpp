@@ -1,11 +1,14 @@
 #include "editor/Palette.h"
 #include "editor/header/HeaderComponent.h"
+#include "editor/header/PresetList.h"
 #include "tests/editor/header/HeaderTestSupport.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -234,7 +237,7 @@ TEST_F (HeaderComponentTest, TheSelectorListsTheCatalogueAndCountsSkippedFiles)
 
     // A fresh sound is the first legacy preset, which the factory list does not hold.
     EXPECT_EQ (selector.getSelectedId(), 0);
-    EXPECT_EQ (selector.getTextWhenNothingSelected(), "Low Strum");
+    EXPECT_EQ (selector.getText(), "Low Strum");
 
     test::setPlain (rig.getProcessor(), "filterCutoff", 1234.5f);
     rig.tick();
@@ -319,7 +322,7 @@ TEST_F (HeaderComponentTest, ASoundMissingFromTheListShowsItsNameWithoutSelectin
 
     auto& selector = selectorOf (rig);
     EXPECT_EQ (selector.getSelectedId(), 0);
-    EXPECT_EQ (selector.getTextWhenNothingSelected(), "Low Strum");
+    EXPECT_EQ (selector.getText(), "Low Strum");
     ASSERT_EQ (itemIdWithText (selector, "Low Strum"), 216);
 
     test::click (selector);
@@ -333,6 +336,148 @@ TEST_F (HeaderComponentTest, ASoundMissingFromTheListShowsItsNameWithoutSelectin
     rig.tick();
     EXPECT_EQ (selector.getSelectedId(), 216);
     EXPECT_EQ (userFile.getFileName(), "Low Strum.wrenfieldpreset");
+}
+
+// An unlisted sound is the box's value, not a faded hint: drawn at the strength of a chosen preset
+// and read out by a screen reader as the box's title and value.
+TEST_F (HeaderComponentTest, AnUnlistedSoundReadsLikeAChosenPreset)
+{
+    test::EditorRig rig (test::desktopOptions());
+    auto& processor = rig.getProcessor();
+    auto& selector = selectorOf (rig);
+
+    // The brightest channel of any pixel where the box draws its text (inside the outline, left of
+    // the chevron).
+    const auto brightestTextPixel = [&]
+    {
+        const auto image = test::snapshotOf (rig.getEditor());
+        const auto area =
+            rig.getEditor().getLocalArea (&selector, selector.getLocalBounds().reduced (3).withTrimmedRight (30));
+        int brightest = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                brightest = juce::jmax (brightest, (int) pixel.getRed(), (int) pixel.getGreen(), (int) pixel.getBlue());
+            }
+        return brightest;
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* presetId;
+        bool listed;
+    };
+    const Case cases[] = { { "Low Strum", nullptr, false },
+                           { "Soft Pluck", "factory:1", false },
+                           { processor.getFactoryLibrary().entries[9].name.toRawUTF8(),
+                             processor.getFactoryLibrary().entries[9].id.toRawUTF8(), true } };
+    int listedBrightness = -1;
+    std::vector<int> unlistedBrightness;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String error;
+        if (c.presetId != nullptr)
+        {
+            ASSERT_TRUE (processor.loadPresetById (c.presetId, error)) << error;
+        }
+        rig.tick();
+
+        EXPECT_EQ (selector.getText(), c.name);
+        EXPECT_EQ (selector.getSelectedId() >= PresetList::firstPresetItemId, c.listed);
+        auto* reader = selector.getAccessibilityHandler();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getTitle(), c.name);
+        ASSERT_NE (reader->getValueInterface(), nullptr);
+        EXPECT_EQ (reader->getValueInterface()->getCurrentValueAsString(), c.name);
+
+        const int brightness = brightestTextPixel();
+        EXPECT_GT (brightness, 200);
+        if (c.listed)
+            listedBrightness = brightness;
+        else
+            unlistedBrightness.push_back (brightness);
+    }
+    for (const int brightness : unlistedBrightness)
+        EXPECT_NEAR (brightness, listedBrightness, 12);
+}
+
+// The arrow keys on the focused box: from a sound the box cannot select (unlisted or Custom) they
+// load what the step buttons load; from a preset they walk the list, and never onto Custom.
+TEST_F (HeaderComponentTest, ArrowKeysOnTheSelectorStepLikeTheButtons)
+{
+    using Prepare = std::function<void (WrenfieldAudioProcessor&)>;
+    const Prepare fresh = [] (WrenfieldAudioProcessor&) {};
+    const Prepare custom = [] (WrenfieldAudioProcessor& p) { test::setPlain (p, "filterCutoff", 1234.5f); };
+    const auto factory = [] (size_t index)
+    {
+        return Prepare (
+            [index] (WrenfieldAudioProcessor& p)
+            {
+                juce::String error;
+                EXPECT_TRUE (p.loadPresetById (p.getFactoryLibrary().entries[index].id, error)) << error;
+            });
+    };
+
+    struct Case
+    {
+        const char* name;
+        Prepare prepare;
+        int key;
+        const char* sameAsButton; // null: the sound stays
+    };
+    const Case cases[] = {
+        { "Down from a fresh instance", fresh, juce::KeyPress::downKey, "preset.next" },
+        { "Up from a fresh instance", fresh, juce::KeyPress::upKey, "preset.previous" },
+        { "Down from Custom", custom, juce::KeyPress::downKey, "preset.next" },
+        { "Up from Custom", custom, juce::KeyPress::upKey, "preset.previous" },
+        { "Right from a fresh instance", fresh, juce::KeyPress::rightKey, "preset.next" },
+        { "Down from a preset", factory (3), juce::KeyPress::downKey, "preset.next" },
+        { "Up from a preset", factory (3), juce::KeyPress::upKey, "preset.previous" },
+        { "Up from the first preset", factory (0), juce::KeyPress::upKey, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::EditorRig rig (test::desktopOptions());
+        auto& processor = rig.getProcessor();
+        c.prepare (processor);
+        rig.tick();
+        const auto before = processor.getCurrentPresetInfo();
+
+        auto& selector = selectorOf (rig);
+        selector.grabKeyboardFocus();
+        ASSERT_TRUE (selector.hasKeyboardFocus (false));
+        EXPECT_TRUE (test::pressKey (selector, juce::KeyPress (c.key)));
+        // No detour through Custom, which a later tick would only take back.
+        if (! before.isCustom)
+        {
+            EXPECT_NE (selector.getSelectedId(), PresetList::customItemId);
+        }
+        rig.tick();
+
+        auto expected = before;
+        if (c.sameAsButton != nullptr)
+        {
+            test::EditorRig twin;
+            c.prepare (twin.getProcessor());
+            twin.find<juce::TextButton> (c.sameAsButton).triggerClick();
+            test::pumpMessages();
+            expected = twin.getProcessor().getCurrentPresetInfo();
+            ASSERT_NE (expected.id, before.id);
+        }
+        const auto after = processor.getCurrentPresetInfo();
+        EXPECT_EQ (after.id, expected.id);
+        EXPECT_EQ (after.isCustom, expected.isCustom);
+
+        // What the box shows stays put on later ticks.
+        EXPECT_EQ (selector.getText(), after.isCustom ? juce::String ("Custom") : after.name);
+        rig.tick();
+        EXPECT_EQ (selector.getText(), after.isCustom ? juce::String ("Custom") : after.name);
+        EXPECT_TRUE (test::modalComponents().empty());
+    }
 }
 
 TEST_F (HeaderComponentTest, ChoosingCustomOrAHeadingLoadsNothing)
@@ -399,7 +544,8 @@ TEST_F (HeaderComponentTest, StepsWrapAroundAndFailuresShowTheirText)
     EXPECT_TRUE (test::modalComponents().empty());
 }
 
-// Only digits and separators count; the knob then keeps the value in 0..1 on its 0.01 grid.
+// Only digits and separators count; the knob then keeps the value in 0..1 on its 0.01 grid. Text
+// without a digit leaves the amount as it was.
 TEST_F (HeaderComponentTest, TypedAmountsReachTheRandomiser)
 {
     test::EditorRig rig;
@@ -408,8 +554,9 @@ TEST_F (HeaderComponentTest, TypedAmountsReachTheRandomiser)
     EXPECT_NEAR (amount.getValue(), rig.getProcessor().getRandomizer().getAmount(), 1.0e-6);
 
     struct TypingCase { const char* typed; double value; const char* shown; };
-    const TypingCase cases[] = { { "45", 0.45, "45%" }, { "-5", 0.05, "5%" }, { "250", 1.0, "100%" },
-                                 { "abc", 0.0, "0%" }, { "33,3", 0.33, "33%" } };
+    const TypingCase cases[] = { { "45", 0.45, "45%" },  { "abc", 0.45, "45%" }, { "-5", 0.05, "5%" },
+                                 { "", 0.05, "5%" },     { "250", 1.0, "100%" }, { "%", 1.0, "100%" },
+                                 { "33,3", 0.33, "33%" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
@@ -460,7 +607,7 @@ TEST_F (HeaderComponentTest, ButtonsFollowUndoEditabilityAndFileAccess)
     test::pumpMessages();
     rig.tick();
     EXPECT_FALSE (undo.isEnabled());
-    EXPECT_EQ (rig.find<juce::ComboBox> ("preset.selector").getTextWhenNothingSelected(), "Low Strum");
+    EXPECT_EQ (rig.find<juce::ComboBox> ("preset.selector").getText(), "Low Strum");
 
     test::writePresetFile (rig, "User/Warm.wrenfieldpreset", "Warm", "Ann", 420.0f);
     test::rescanUntil (rig, [] (const PresetCatalog& c) { return c.entries.size() == 1; });

@@ -45,6 +45,9 @@ TEST (HeaderSnapshotTest, WritesPicturesOfTheHeaderAndItsDialogsWhenAsked)
         test::dismissAllModals();
     };
 
+    rig.tick();
+    writeHeader ("header-fresh");
+
     test::writePresetFile (rig, "User/Bass/Warm Bass.wrenfieldpreset", "Warm Bass", "", 400.0f);
     test::TemporaryHome::writeFile (rig.getPresetRoot().getChildFile ("User/broken.wrenfieldpreset"), "{");
     test::rescanUntil (rig, [] (const wrenfield::PresetCatalog& c) { return c.entries.size() == 1; });
