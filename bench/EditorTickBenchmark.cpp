@@ -16,8 +16,9 @@ namespace
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
 // No framework application installs an X error handler here, and a bare X server lacks the
-// window-manager atoms a window looks up: make them first, on a connection kept open.
-void initialiseGui()
+// window-manager atoms a window looks up: make them first, on a connection kept open. False when
+// there is no X display.
+bool initialiseGui()
 {
     static Display* const display = []
     {
@@ -31,11 +32,20 @@ void initialiseGui()
         }
         return d;
     }();
-    juce::ignoreUnused (display);
     // Kept to the end of the process: shutting the GUI down at exit, after windows have been on the
     // desktop, races the X connection's own teardown.
     static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (gui);
+    return display != nullptr;
+}
+
+// The framework would crash putting a window on no display: such a run reports why instead.
+bool skippedWithoutDisplay (benchmark::State& state)
+{
+    if (initialiseGui())
+        return false;
+    state.SkipWithError ("no X display: run under xvfb-run or set DISPLAY");
+    return true;
 }
 
 struct PlayingEditor
@@ -98,6 +108,8 @@ struct PlayingEditor
 
 void editorTickWhilePlaying (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     PlayingEditor rig;
     rig.editor->setPage (static_cast<wrenfield::gui::Page> (state.range (0)));
     rig.paintPending();
@@ -120,6 +132,8 @@ BENCHMARK (editorTickWhilePlaying)->ArgName ("page")->DenseRange (0, 3)->Unit (b
 
 void editorTickIdle (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     PlayingEditor rig;
     for (int i = 0; i < 5; ++i)
     {
@@ -136,6 +150,8 @@ BENCHMARK (editorTickIdle)->Unit (benchmark::kMillisecond);
 
 void editorFirstPaint (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     PlayingEditor rig;
     juce::Image image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
     for (auto _ : state)
@@ -149,6 +165,8 @@ BENCHMARK (editorFirstPaint)->Unit (benchmark::kMillisecond);
 
 void editorConstruction (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     PlayingEditor rig;
     for (auto _ : state)
     {

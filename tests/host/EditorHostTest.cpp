@@ -2,6 +2,7 @@
 // 1536 x 900 whatever the host asks, closes cleanly, opens again, and the plug-in unloads after.
 
 #include "tests/host/PluginHostFixture.h"
+#include "tests/support/RequireDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -85,6 +86,7 @@ void openCheckAndClose (juce::AudioPluginInstance& plugin)
 
 TEST (EditorHostTest, TheEditorOpensAtItsFixedSizeClosesReopensAndUnloadsTwice)
 {
+    test::requireDisplay();
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);

@@ -4,6 +4,7 @@
 
 #include "tests/host/PluginHostFixture.h"
 #include "tests/host/RealInputSession.h"
+#include "tests/support/RequireDisplay.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,8 @@ TEST_F (RealInputHostTest, ClosingTheWindowWithAMenuOpenLeavesNoWindowBehind)
 // test, because the plug-in reads its preferences once per process and this one already has them.
 TEST (RealInputFirstRunTest, TheWelcomeScreenShowsAndReturnOnStartPlayingDismissesItForGood)
 {
+    // Before the child starts: it would skip, and the report it gives back would read as a failure.
+    test::requireDisplay();
     if (! isFirstRunChild())
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();

@@ -1,6 +1,7 @@
 #include "tests/host/RealInputSession.h"
 
 #include "tests/host/PluginHostFixture.h"
+#include "tests/support/RequireDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ public:
 
 RealInputSession::RealInputSession()
 {
+    test::requireDisplay();
     EXPECT_TRUE (input.isAvailable()) << "no X display with the XTest extension";
     plugin = loadWrenfield();
     if (plugin == nullptr)

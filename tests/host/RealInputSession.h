@@ -65,6 +65,7 @@ public:
     static constexpr int editorWidth = 1536;
     static constexpr int editorHeight = 900;
 
+    // Loads the plug-in. A test that starts a session without an X display ends here, skipped.
     RealInputSession();
     ~RealInputSession();
 

@@ -1,5 +1,7 @@
 #include "tests/support/EditorRig.h"
 
+#include "tests/support/RequireDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -109,6 +111,8 @@ EditorRig::EditorRig() : EditorRig (Options {}) {}
 
 EditorRig::EditorRig (Options rigOptions) : options (rigOptions)
 {
+    // The editor opens menus, dialogs and windows of its own, which need a display.
+    requireDisplay();
     presetRoot = home.getFolder().getChildFile ("Presets");
     preferencesFile = home.getFolder().getChildFile ("prefs").getChildFile ("GUI.properties");
     if (options.welcomeSeen || ! options.hoverHelp)

@@ -2,7 +2,8 @@
 
 // The real editor on a real processor for editor tests: preset files under a temporary home,
 // preferences in a temporary file (never the user's), the message loop pumped by hand, and the
-// small lookups and snapshots the tests share.
+// small lookups and snapshots the tests share. A test that builds a rig without an X display ends
+// there, skipped.
 
 #include "editor/WrenfieldAudioProcessorEditor.h"
 #include "plugin/WrenfieldAudioProcessor.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 using juce::Rectangle;
@@ -47,6 +48,33 @@ bool takesClicks (juce::Component& component)
     bool self = false, children = false;
     component.getInterceptsMouseClicks (self, children);
     return self;
+}
+
+// Whether `pixel` is `colour` drawn at some coverage over `behind`; compared premultiplied, where
+// coverage blends each channel the same way.
+bool isOver (juce::Colour pixel, juce::Colour colour, juce::Colour behind)
+{
+    const auto p = pixel.getPixelARGB(), c = colour.getPixelARGB(), b = behind.getPixelARGB();
+    const int pixelChannels[] = { p.getAlpha(), p.getRed(), p.getGreen(), p.getBlue() };
+    const int colourChannels[] = { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() };
+    const int behindChannels[] = { b.getAlpha(), b.getRed(), b.getGreen(), b.getBlue() };
+
+    // The coverage read from the channel where colour and background differ most.
+    int widest = 0;
+    for (int i = 1; i < 4; ++i)
+        if (std::abs (colourChannels[i] - behindChannels[i])
+            > std::abs (colourChannels[widest] - behindChannels[widest]))
+            widest = i;
+    const int span = colourChannels[widest] - behindChannels[widest];
+    const float coverage = span == 0 ? 0.0f : (float) (pixelChannels[widest] - behindChannels[widest]) / (float) span;
+    if (coverage < -0.02f || coverage > 1.02f)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::abs ((float) pixelChannels[i]
+                      - ((float) behindChannels[i] + coverage * (float) (colourChannels[i] - behindChannels[i])))
+            > 3.0f)
+            return false;
+    return true;
 }
 
 int litRowsOf (MeterBarComponent& bar)
@@ -93,7 +121,7 @@ TEST (DisplayComponentsTest, TheWaveformDisplayFillsBetweenTheWaveAndTheCentre)
         {
             SCOPED_TRACE (proportion);
             EXPECT_EQ (isFilled (image, plotX (proportion), aboveCentre), above);
-            EXPECT_EQ (isFilled (image, plotX (proportion), belowCentre), ! above);
+            EXPECT_EQ (isFilled (image, plotX (proportion), belowCentre), !above);
         }
     }
 }
@@ -159,11 +187,33 @@ TEST (DisplayComponentsTest, AMeterBarLightsFromMinus60ToPlus6Decibels)
         bar.setLevel (c.level);
         EXPECT_NEAR (litRowsOf (bar), c.litRows, 1);
     }
+}
 
-    MeterBarComponent tiny ("R");
-    tiny.setBounds (0, 0, 20, 10);
-    tiny.setLevel (4.0f);
-    EXPECT_TRUE (test::snapshotOf (tiny).isValid());
+// Ten pixels leave no room below the caption strip: at any level every pixel is what lies behind
+// the bar (its top-left corner, away from the caption) or the caption's colour laid over it.
+TEST (DisplayComponentsTest, AMeterTenPixelsHighShowsOnlyItsCaption)
+{
+    for (const float level : { 0.0f, 1.0f, 4.0f })
+    {
+        SCOPED_TRACE (level);
+        MeterBarComponent tiny ("R");
+        tiny.setBounds (0, 0, 20, 10);
+        tiny.setLevel (level);
+        const auto image = test::snapshotOf (tiny);
+        const auto behind = image.getPixelAt (0, 0);
+        int captionPixels = 0, strayPixels = 0;
+        juce::String firstStray;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                captionPixels += pixel != behind ? 1 : 0;
+                if (!isOver (pixel, palette::textMuted, behind) && strayPixels++ == 0)
+                    firstStray << x << ", " << y << ": " << pixel.toString();
+            }
+        EXPECT_GT (captionPixels, 0);
+        EXPECT_EQ (strayPixels, 0) << "first at " << firstStray;
+    }
 }
 
 TEST (DisplayComponentsTest, AMeterHoldsItsPeakAndFallsBy086PerTick)

@@ -24,6 +24,17 @@ std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
     return points;
 }
 
+void expectPoints (const juce::Path& path, const std::vector<juce::Point<float>>& expected)
+{
+    const auto points = pointsOf (path);
+    ASSERT_EQ (points.size(), expected.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        EXPECT_NEAR (points[i].x, expected[i].x, 1e-3f) << "point " << i;
+        EXPECT_NEAR (points[i].y, expected[i].y, 1e-3f) << "point " << i;
+    }
+}
+
 // +1 at the top of the wave's span, -1 at the bottom.
 float waveValueAt (const juce::Path& path, int index)
 {
@@ -156,17 +167,48 @@ TEST (DisplayDrawingTest, TheEnvelopeIsSixPointsOnLogarithmicTimeScales)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto points = pointsOf (makeEnvelopePath (c.attack, c.decay, c.sustain, c.release, area));
-        ASSERT_EQ (points.size(), c.points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            EXPECT_NEAR (points[i].x, c.points[i].x, 1e-3f) << "point " << i;
-            EXPECT_NEAR (points[i].y, c.points[i].y, 1e-3f) << "point " << i;
-        }
+        expectPoints (makeEnvelopePath (c.attack, c.decay, c.sustain, c.release, area), c.points);
     }
 
-    // A long decay pushes the sustain end out; the release still stops at the right edge.
-    const auto pushed = pointsOf (makeEnvelopePath (2.0f, 5.0f, 0.5f, 10.0f, { 0.0f, 0.0f, 100.0f, 10.0f }));
-    EXPECT_LE (pushed[4].x, 100.0f);
     EXPECT_TRUE (makeEnvelopePath (0.1f, 0.1f, 0.5f, 0.1f, { 0.0f, 0.0f, 0.0f, 10.0f }).isEmpty());
+}
+
+// Points worked out by hand in a 100 x 10 area. The longest decay ends at 0.44 of the width, short
+// of where the sustain must at least reach (0.7), so the sustain always ends at 0.7 and the longest
+// release at 0.98: neither the push nor the right-edge stop ever moves a point.
+TEST (DisplayDrawingTest, TheEnvelopeLandsOnHandWorkedPoints)
+{
+    struct Case
+    {
+        const char* name;
+        float attack, decay, sustain, release;
+        std::vector<juce::Point<float>> points;
+    };
+    const Case cases[] = {
+        { "the longest decay still ends before the sustain",
+          2.0f,
+          5.0f,
+          0.5f,
+          10.0f,
+          { { 0.0f, 10.0f }, { 22.0f, 0.0f }, { 44.0f, 5.0f }, { 70.0f, 5.0f }, { 98.0f, 10.0f }, { 100.0f, 10.0f } } },
+        // 0.1 s is 2 / log10 (2000) of the attack scale, 0.5 s is log10 (500) / log10 (5000) of the
+        // decay scale, 1 s is 3 / 4 of the release scale.
+        { "times inside the scales",
+          0.1f,
+          0.5f,
+          0.25f,
+          1.0f,
+          { { 0.0f, 10.0f },
+            { 13.3292f, 0.0f },
+            { 29.3816f, 7.5f },
+            { 70.0f, 7.5f },
+            { 91.0f, 10.0f },
+            { 100.0f, 10.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        expectPoints (makeEnvelopePath (c.attack, c.decay, c.sustain, c.release, { 0.0f, 0.0f, 100.0f, 10.0f }),
+                      c.points);
+    }
 }

@@ -1,5 +1,6 @@
 #include "tests/editor/header/HeaderTestSupport.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/RequireDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ using Arrange = std::function<void (test::EditorRig&)>;
 class PresetDialogsTest : public ::testing::Test
 {
 protected:
+    // Not every test here goes through a rig: one builds its editor window by hand.
+    void SetUp() override { test::requireDisplay(); }
     void TearDown() override { test::dismissAllModals(); }
 };
 
