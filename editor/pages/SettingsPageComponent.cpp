@@ -1,6 +1,7 @@
 #include "editor/pages/SettingsPageComponent.h"
 
 #include "editor/Palette.h"
+#include "editor/WrenfieldLookAndFeel.h"
 
 namespace wrenfield::gui
 {
@@ -120,6 +121,13 @@ void SettingsPageComponent::onShowWelcomeNowClicked()
     refresh();
     if (onShowWelcomeNow)
         onShowWelcomeNow();
+}
+
+void SettingsPageComponent::WebsiteLink::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    juce::HyperlinkButton::paintButton (g, highlighted, down);
+    if (hasKeyboardFocus (true))
+        drawFocusRing (g, getLocalBounds().toFloat().reduced (1.5f), 1.2f);
 }
 
 void SettingsPageComponent::paint (juce::Graphics& g)
