@@ -23,6 +23,19 @@ juce::Image shownAt (WrenfieldAudioProcessorEditor& editor, juce::Component& c)
     return editor.createComponentSnapshot (editor.getLocalArea (&c, c.getLocalBounds()), true, 1.0f);
 }
 
+// For a look by eye: WRENFIELD_SNAPSHOT_DIR=/tmp writes the window while a few stops have the focus.
+void writeSnapshotIfAsked (WrenfieldAudioProcessorEditor& editor, juce::Component& focused)
+{
+    const auto* folder = std::getenv ("WRENFIELD_SNAPSHOT_DIR");
+    const juce::StringArray shown { "filterResonance", "random.amount", "lfoRate", "settings.about.website" };
+    if (folder == nullptr || ! shown.contains (focused.getComponentID()))
+        return;
+    const auto file = juce::File (folder).getChildFile ("focus-" + focused.getComponentID() + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (test::snapshotOf (editor), out);
+}
+
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -66,6 +79,7 @@ TEST (EditorFocusTraverserTest, EveryTabStopOnEveryPageShowsTheFocus)
             ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), next) << describe (*next);
             if (samePixels (before, shownAt (editor, *next)))
                 unseen.add (describe (*next));
+            writeSnapshotIfAsked (editor, *next);
             current = next;
         }
         EXPECT_EQ (current, &pageTab) << "the walk comes round to the tab";
