@@ -1,10 +1,11 @@
 #pragma once
 
-// The rotary knob of every parameter control, and the keyboard's way into it. A plain slider steps
-// by its interval (a thousand presses for some knobs) and sends arrow changes to the host with no
-// begin/end gesture; this one steps by 1 % of its travel, or by the parameter's own step where
-// that is coarser, one gesture per press. The knob and its value box are one Tab stop: Return, or
-// a digit, opens the box for typing, and the keyboard comes back to the knob when the box closes.
+// The rotary knob of every parameter control (and of the header's Amount), and the keyboard's way
+// into it. A plain slider steps by its interval (a thousand presses for some knobs) and sends arrow
+// changes to the host with no begin/end gesture; this one steps by 1 % of its travel, or by the
+// parameter's own step where that is coarser, one gesture per press. The knob and its value box
+// are one Tab stop: Return, or a digit, opens the box for typing, and the keyboard comes back to
+// the knob when the box closes.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
