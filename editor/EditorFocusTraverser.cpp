@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 
 namespace wrenfield::gui
 {
@@ -26,18 +25,16 @@ public:
     AreaOrder (juce::Component& rootToUse, juce::Component& area) : root (rootToUse)
     {
         if (area.getWantsKeyboardFocus())
-            primaries.push_back (makeEntry (area));
+            stops.push_back (makeEntry (area));
         if (! area.isKeyboardFocusContainer())
-            collect (area, area.getWantsKeyboardFocus() ? &area : nullptr);
+            collect (area, area.getWantsKeyboardFocus());
     }
 
     void appendTo (std::vector<juce::Component*>& out)
     {
-        std::stable_sort (primaries.begin(), primaries.end(), precedes);
-        for (auto& [owner, list] : followers)
-            std::stable_sort (list.begin(), list.end(), precedes);
-        for (const auto& entry : primaries)
-            append (entry.component, out);
+        std::stable_sort (stops.begin(), stops.end(), precedes);
+        for (const auto& entry : stops)
+            out.push_back (entry.component);
     }
 
 private:
@@ -48,41 +45,26 @@ private:
                  root.getLocalPoint (&c, juce::Point<int>()) };
     }
 
-    void collect (juce::Component& parent, juce::Component* owner)
+    void collect (juce::Component& parent, bool insideStop)
     {
         for (auto* child : parent.getChildren())
         {
             if (! child->isVisible() || ! child->isEnabled())
                 continue;
 
-            auto* ownerBelow = owner;
-            if (child->getWantsKeyboardFocus())
-            {
-                const auto entry = makeEntry (*child);
-                if (owner != nullptr && child->getExplicitFocusOrder() <= 0)
-                    followers[owner].push_back (entry);
-                else
-                    primaries.push_back (entry);
-                ownerBelow = child;
-            }
+            // A knob's value box is reached through the knob (Return opens it), not by a stop of
+            // its own that would show nothing.
+            const bool wantsFocus = child->getWantsKeyboardFocus();
+            if (wantsFocus && ! (insideStop && child->getExplicitFocusOrder() <= 0))
+                stops.push_back (makeEntry (*child));
 
             if (! child->isKeyboardFocusContainer())
-                collect (*child, ownerBelow);
+                collect (*child, insideStop || wantsFocus);
         }
     }
 
-    void append (juce::Component* component, std::vector<juce::Component*>& out)
-    {
-        out.push_back (component);
-        const auto found = followers.find (component);
-        if (found != followers.end())
-            for (const auto& follower : found->second)
-                append (follower.component, out);
-    }
-
     juce::Component& root;
-    std::vector<Entry> primaries;
-    std::map<juce::Component*, std::vector<Entry>> followers;
+    std::vector<Entry> stops;
 };
 } // namespace
 
@@ -159,7 +141,7 @@ juce::Component* EditorFocusTraverser::getNeighbour (juce::Component* current, b
     if (current == &root)
         return wrap ? (forwards ? all.front() : all.back()) : nullptr;
 
-    // A text editor open in a value box stands for the box that holds it.
+    // A value box, or the text editor open in it, stands for the knob that holds it.
     auto entry = all.end();
     for (auto* c = current; c != nullptr && c != &root && entry == all.end(); c = c->getParentComponent())
         entry = std::find (all.begin(), all.end(), c);

@@ -11,9 +11,10 @@ namespace wrenfield::gui
 {
 // Every focusable component below `root` that is showing: area by area in the given order (the
 // other children of `root` after them, by y then x); within an area the explicitly numbered ones
-// by number, then the rest by y then x; a focusable component inside another focusable one and
-// without a number of its own (a knob's editable value box) right after it. A focus container
-// below `root` is listed itself when it wants focus, but what lies inside it keeps its own order.
+// by number, then the rest by y then x. A focusable component inside another focusable one and
+// without a number of its own (a knob's editable value box) is no stop: its owner stands for it.
+// A focus container below `root` is listed itself when it wants focus, but what lies inside it
+// keeps its own order.
 // Message thread.
 std::vector<juce::Component*> orderForKeyboardFocus (juce::Component& root, const std::vector<juce::Component*>& areas);
 

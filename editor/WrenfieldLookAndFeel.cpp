@@ -41,6 +41,10 @@ void strokeArc (juce::Graphics& g, float centreX, float centreY, float radius, f
 }
 
 bool isPadlockId (const juce::String& componentId) { return componentId.startsWith ("lock."); }
+
+constexpr float focusRingAlpha = 0.92f;
+constexpr float knobFocusRingGap = 3.0f;       // outside the knob's rim, clear of its drop shadow
+constexpr float knobFocusRingThickness = 1.3f;
 } // namespace
 
 ButtonIcon buttonIconForComponentId (const juce::String& componentId)
@@ -162,6 +166,12 @@ void drawButtonIcon (juce::Graphics& g, const juce::String& componentId, juce::R
     }
 }
 
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness)
+{
+    g.setColour (palette::accent.withAlpha (focusRingAlpha));
+    g.drawRoundedRectangle (area, 3.0f, lineThickness);
+}
+
 WrenfieldLookAndFeel::WrenfieldLookAndFeel()
 {
     const std::pair<int, juce::Colour> colourTable[] = {
@@ -210,11 +220,7 @@ void WrenfieldLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
     g.drawLine (i.getX() + 4.0f, i.getBottom(), i.getRight() - 4.0f, i.getBottom(), 1.0f);
 
     if (button.hasKeyboardFocus (true))
-    {
-        g.setColour (palette::accent.withAlpha (0.92f));
-        g.drawRoundedRectangle (box (b.getX() + 2.0f, b.getY() + 2.0f, b.getWidth() - 4.0f, b.getHeight() - 4.0f),
-                                3.0f, 1.4f);
-    }
+        drawFocusRing (g, box (b.getX() + 2.0f, b.getY() + 2.0f, b.getWidth() - 4.0f, b.getHeight() - 4.0f), 1.4f);
 }
 
 void WrenfieldLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -273,10 +279,7 @@ void WrenfieldLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButt
                       juce::Justification::centredLeft, 1);
 
     if (button.hasKeyboardFocus (true))
-    {
-        g.setColour (palette::accent.withAlpha (0.92f));
-        g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (1.5f), 3.0f, 1.2f);
-    }
+        drawFocusRing (g, button.getLocalBounds().toFloat().reduced (1.5f), 1.2f);
 }
 
 void WrenfieldLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -355,6 +358,13 @@ void WrenfieldLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
     g.setColour (palette::accentWarm);
     g.drawLine (centreX, centreY, centreX + std::sin (angle) * 0.72f * r, centreY - std::cos (angle) * 0.72f * r, 1.7f);
+
+    // The value box is part of the knob's stop: typing in it keeps the ring.
+    if (slider.hasKeyboardFocus (true))
+    {
+        g.setColour (palette::accent.withAlpha (focusRingAlpha));
+        g.drawEllipse (circleAround (centreX, centreY, D + 2.0f * knobFocusRingGap), knobFocusRingThickness);
+    }
 }
 
 juce::Slider::SliderLayout WrenfieldLookAndFeel::getSliderLayout (juce::Slider& slider)

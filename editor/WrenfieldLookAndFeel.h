@@ -24,6 +24,9 @@ enum class ButtonIcon
 ButtonIcon buttonIconForComponentId (const juce::String& componentId);
 void drawButtonIcon (juce::Graphics& g, const juce::String& componentId, juce::Rectangle<float> area, juce::Colour colour);
 
+// The keyboard's mark on a focused button, switch or link: an accent outline with corner 3.
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness);
+
 // Message thread only; holds no state between calls.
 class WrenfieldLookAndFeel : public juce::LookAndFeel_V4
 {

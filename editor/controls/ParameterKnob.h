@@ -1,8 +1,11 @@
 #pragma once
 
-// The rotary knob of every parameter control. A plain slider sends arrow-key changes to the host
-// with no begin/end gesture; this one wraps each key step in a gesture of its own, and its value
-// box leaves the value alone for typed text without a number.
+// The rotary knob of every parameter control (and of the header's Amount), and the keyboard's way
+// into it. A plain slider steps by its interval (a thousand presses for some knobs) and sends arrow
+// changes to the host with no begin/end gesture; this one steps by 1 % of its travel, or by the
+// parameter's own step where that is coarser, one gesture per press. The knob and its value box
+// are one Tab stop: Return, or a digit, opens the box for typing, and the keyboard comes back to
+// the knob when the box closes. Typed text without a number leaves the value alone.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +14,9 @@ namespace wrenfield::gui
 class ParameterKnob : public juce::Slider
 {
 public:
+    // Share of the knob's travel that one arrow press moves.
+    static constexpr double arrowStepProportion = 0.01;
+
     ParameterKnob() = default;
 
     bool keyPressed (const juce::KeyPress& key) override;
@@ -18,5 +24,14 @@ public:
     // The text functions belong to whoever set them last (the attachment, for a bound knob);
     // text without a number keeps the current value whichever they are.
     double getValueFromText (const juce::String& text) override;
+
+    void lookAndFeelChanged() override;
+
+private:
+    // Where one arrow press moves the knob from `value`: 1 % of the rotary travel (so a skewed
+    // range steps evenly as the knob turns), at least one interval, within the range.
+    double getArrowTarget (double value, bool upwards);
+    bool stepByArrow (bool upwards);
+    bool openValueBox (const juce::KeyPress& key);
 };
 } // namespace wrenfield::gui

@@ -119,6 +119,7 @@ HeaderComponent::HeaderComponent (WrenfieldAudioProcessor& p)
     presetSelector.setTooltip ("Choose an embedded Factory, User, or Pack preset");
 
     amountSlider.setComponentID ("random.amount");
+    amountSlider.setWantsKeyboardFocus (true);
     amountSlider.setTooltip ("Set how strongly Random moves unlocked sound parameters");
     amountSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     amountSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 62, 24);

@@ -70,7 +70,7 @@ private:
     juce::TextButton randomButton;
     juce::TextButton undoButton;
     juce::Label amountLabel;
-    juce::Slider amountSlider;
+    ParameterKnob amountSlider;
     juce::TextButton saveButton;
     juce::TextButton saveAsButton;
     juce::TextButton deleteButton;

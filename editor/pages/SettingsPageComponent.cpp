@@ -1,12 +1,16 @@
 #include "editor/pages/SettingsPageComponent.h"
 
 #include "editor/Palette.h"
+#include "editor/WrenfieldLookAndFeel.h"
 
 namespace wrenfield::gui
 {
 namespace
 {
 constexpr const char* websiteUrl = "https://www.orbisant.com";
+constexpr int linkTextInset = 4;
+
+juce::Font linkFont() { return juce::Font (14.0f); }
 
 const char* platformText()
 {
@@ -83,7 +87,7 @@ SettingsPageComponent::SettingsPageComponent (std::shared_ptr<WrenfieldGuiPrefer
     descriptionLabel.setColour (juce::Label::textColourId, palette::textMuted);
 
     websiteLink.setColour (juce::HyperlinkButton::textColourId, palette::brand);
-    websiteLink.setFont (juce::Font (14.0f), false, juce::Justification::centredLeft);
+    websiteLink.setFont (linkFont(), false, juce::Justification::centredLeft);
 
     hoverHelpToggle.onClick = [this] { onHoverHelpToggled(); };
     welcomeScreenToggle.onClick = [this] { onWelcomeScreenToggled(); };
@@ -120,6 +124,23 @@ void SettingsPageComponent::onShowWelcomeNowClicked()
     refresh();
     if (onShowWelcomeNow)
         onShowWelcomeNow();
+}
+
+void SettingsPageComponent::WebsiteLink::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    // Set in like the labels' text above it, so the focus ring clears the first letter.
+    {
+        const juce::Graphics::ScopedSaveState unshifted (g);
+        g.setOrigin ({ linkTextInset, 0 });
+        juce::HyperlinkButton::paintButton (g, highlighted, down);
+    }
+
+    if (hasKeyboardFocus (true))
+    {
+        const float textWidth = linkFont().getStringWidthFloat (getButtonText());
+        const auto ring = getLocalBounds().toFloat().reduced (1.5f);
+        drawFocusRing (g, ring.withWidth (juce::jmin (ring.getWidth(), textWidth + 2.0f * (float) linkTextInset)), 1.2f);
+    }
 }
 
 void SettingsPageComponent::paint (juce::Graphics& g)

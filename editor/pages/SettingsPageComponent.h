@@ -30,6 +30,14 @@ public:
     void resized() override;
 
 private:
+    // The framework's link draws no mark when it has the keyboard focus.
+    class WebsiteLink : public juce::HyperlinkButton
+    {
+    public:
+        using juce::HyperlinkButton::HyperlinkButton;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
     void onHoverHelpToggled();
     void onWelcomeScreenToggled();
     void onShowWelcomeNowClicked();
@@ -48,7 +56,7 @@ private:
     juce::Label platformLabel;
     juce::Label frameworkLabel;
     juce::Label descriptionLabel;
-    juce::HyperlinkButton websiteLink;
+    WebsiteLink websiteLink;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPageComponent)
 };

@@ -254,7 +254,8 @@ TEST (WrenfieldAudioProcessorEditorTest, TheTimerRefreshesThirtyTimesASecondAndT
 }
 
 // Widgets numbered as the pages number theirs: inside wrappers and panels, a knob with an
-// editable value box, and an inner focus container that keeps its own order.
+// editable value box (reached through the knob, no stop of its own), and an inner focus container
+// that keeps its own order.
 struct NestedFixture
 {
     explicit NestedFixture (WrenfieldAudioProcessorEditor& editor)
@@ -307,7 +308,7 @@ struct NestedFixture
         auto& tabs = editor.getPageTabs();
         return { &headerButton, &rowToggle,
                  &tabs.getTab (Page::main), &tabs.getTab (Page::modulation), &tabs.getTab (Page::effects), &tabs.getTab (Page::settings),
-                 &button, &choice, &knob, knob.getChildComponent (0), &toggle, &unnumbered };
+                 &button, &choice, &knob, &toggle, &unnumbered };
     }
 
     juce::Component headerWrapper, rowPanel, panel, knobWrapper, choiceWrapper, container;
@@ -340,12 +341,14 @@ TEST (WrenfieldAudioProcessorEditorTest, TabAndShiftTabFollowTheNumbersAcrossNes
     auto& editor = rig.getEditor();
     NestedFixture fixture (editor);
     const auto expected = fixture.expectedOrder (editor);
-    ASSERT_NE (expected[9], nullptr);
-    ASSERT_TRUE (expected[9]->getWantsKeyboardFocus()) << "the knob's value box is editable";
+    auto* valueBox = dynamic_cast<juce::Label*> (fixture.knob.getChildComponent (0));
+    ASSERT_NE (valueBox, nullptr);
+    ASSERT_TRUE (valueBox->getWantsKeyboardFocus()) << "the knob's value box is editable";
 
     const auto all = editor.createKeyboardFocusTraverser()->getAllComponents (&editor);
     ASSERT_EQ (onlyFrom (all, expected), expected) << namesOf (onlyFrom (all, expected));
     EXPECT_EQ (std::find (all.begin(), all.end(), &fixture.inside), all.end()) << "the inner container keeps its own";
+    EXPECT_EQ (std::find (all.begin(), all.end(), valueBox), all.end()) << "the value box is no stop of its own";
 
     // A full round of Tab from the first visits everything once and comes back: the same with
     // Shift+Tab backwards.
@@ -371,8 +374,6 @@ TEST (WrenfieldAudioProcessorEditorTest, TabAndShiftTabFollowTheNumbersAcrossNes
     }
 
     // Tab out of a value box being typed in goes on to the knob's next neighbour.
-    auto* valueBox = dynamic_cast<juce::Label*> (expected[9]);
-    ASSERT_NE (valueBox, nullptr);
     valueBox->showEditor();
     ASSERT_NE (valueBox->getCurrentTextEditor(), nullptr);
     ASSERT_TRUE (valueBox->getCurrentTextEditor()->hasKeyboardFocus (false));

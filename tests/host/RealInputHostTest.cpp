@@ -271,6 +271,30 @@ TEST_F (RealInputHostTest, AnArrowKeyOnAClickedKnobStepsItInsideOneGesture)
     expectOneGestureOn (session->getLog(), fineTune);
 }
 
+TEST_F (RealInputHostTest, TabFromAClickedTabReachesAKnobThatShowsItsRingAndStepsOnePercent)
+{
+    ASSERT_TRUE (session->openEditor());
+    auto& cutoff = parameter (layout::filterCutoff.parameterId);
+    const auto before = cutoff.getValue();
+    const auto knobArea = juce::Rectangle<int> (124, 124).withCentre (layout::filterCutoff.centre);
+
+    // MAIN's tab takes the keyboard with the click; after the other three tabs, the page's first
+    // stop is the Cutoff knob.
+    session->click (layout::tab (0).getCentre());
+    const auto unfocused = capture (knobArea);
+    for (int press = 0; press < 4; ++press)
+        session->tapKey (Key::tab);
+    EXPECT_TRUE (arrives ([&] { return host::countDifferingPixels (unfocused, capture (knobArea)) > 200; }))
+        << "the knob shows a ring on screen";
+    RealInputSession::keepSnapshot (session->captureEditor(), "knob-focused");
+
+    // 1 % of the knob's travel is 0.01 of the host's normalised value, whatever the skew.
+    session->tapKey (Key::up);
+    EXPECT_TRUE (arrives ([&] { return gesturesEnded (cutoff) > 0; }));
+    EXPECT_NEAR (cutoff.getValue(), before + 0.01f, 1e-4f);
+    expectOneGestureOn (session->getLog(), cutoff);
+}
+
 TEST_F (RealInputHostTest, AValueTypedIntoAKnobsBoxReachesTheHostInsideOneGesture)
 {
     ASSERT_TRUE (session->openEditor());

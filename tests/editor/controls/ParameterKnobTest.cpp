@@ -72,7 +72,7 @@ TEST (ParameterKnobTest, EachEditIsOneHostGesture)
         { "drag", "osc2FineTune", none, drag, 1, {} },
         { "second click with double-click reset", "osc2FineTune", dragFurther, doubleClick, 2, -7.0f },
         { "wheel", "osc2FineTune", none, wheel, 1, {} },
-        { "two arrow presses", "osc2FineTune", none, twoUps, 2, -6.8f },
+        { "two arrow presses", "osc2FineTune", none, twoUps, 2, -5.0f },
         { "arrow down", "osc2Semitone", none, semitoneDown, 1, -1.0f },
         { "shifted arrow is not the knob's", "osc2FineTune", none, shiftedUp, 0, -7.0f },
         { "arrow during a drag joins the drag", "osc2FineTune", none, upDuringDrag, 1, {} },
@@ -242,4 +242,127 @@ TEST (ParameterKnobTest, EndingGesturesTouchesOnlyKnobsBeingDragged)
     test::dragVertically (knob (rig, "osc2Level"), 5.0f);
     wrenfield::gui::endSliderGestures (row, state);
     EXPECT_EQ (host.ends(), 1); // the release's own, nothing more
+}
+
+namespace
+{
+// A parameter's plain value, or the header's Amount, which is the randomiser's and no parameter.
+float shownValue (test::EditorRig& rig, const char* id)
+{
+    if (rig.getProcessor().getValueTreeState().getParameter (id) == nullptr)
+        return rig.getProcessor().getRandomizer().getAmount();
+    return plainValue (rig, id);
+}
+
+void setShownValue (test::EditorRig& rig, const char* id, float value)
+{
+    if (auto* parameter = rig.getProcessor().getValueTreeState().getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    else
+        knob (rig, id).setValue (value, juce::sendNotificationSync);
+    rig.tick();
+    test::pumpMessages();
+}
+
+test::EditorRig::Options inAWindow()
+{
+    test::EditorRig::Options options;
+    options.onDesktop = true;
+    return options;
+}
+} // namespace
+
+// An arrow moves a knob by 1 % of its travel, or by the parameter's own step where that is
+// coarser; each press that moves it is one gesture, and a press at the end of the travel none.
+TEST (ParameterKnobTest, ArrowsStepOnePercentOfTheTravelOrTheParametersOwnStep)
+{
+    const int up = juce::KeyPress::upKey, down = juce::KeyPress::downKey;
+    const int left = juce::KeyPress::leftKey, right = juce::KeyPress::rightKey;
+    struct Case
+    {
+        const char* id;
+        float start;
+        int key;
+        int presses;
+        float expected;
+        float tolerance;
+        int gestures;
+    };
+    const Case cases[] = {
+        { "filterResonance", 0.18f, up, 1, 0.19f, 1e-5f, 1 },
+        { "filterResonance", 0.5f, left, 1, 0.49f, 1e-5f, 1 },
+        { "filterResonance", 0.0f, right, 100, 1.0f, 1e-5f, 100 },    // the whole travel
+        { "filterCutoff", 632.456f, up, 1, 696.57f, 0.05f, 1 },         // mid-travel of the skewed range
+        { "filterCutoff", 632.456f, down, 1, 573.30f, 0.05f, 1 },
+        { "filterCutoff", 20.0f, up, 100, 20000.0f, 0.01f, 100 },
+        { "ampAttack", 0.001f, up, 100, 2.0f, 1e-6f, 100 },          // leaves the flat end of its skew
+        { "outputGain", -3.0f, up, 1, -2.3f, 1e-4f, 1 },               // 0.66 dB, held to its 0.1 dB step
+        { "masterTune", 440.0f, down, 1, 439.6f, 1e-3f, 1 },
+        { "osc2FineTune", -7.0f, up, 2, -5.0f, 1e-4f, 2 },
+        { "osc2Octave", 0.0f, up, 1, 1.0f, 0.0f, 1 },
+        { "osc2Octave", 0.0f, down, 3, -1.0f, 0.0f, 1 },
+        { "osc2Semitone", 0.0f, right, 1, 1.0f, 0.0f, 1 },
+        { "osc2Semitone", 11.0f, up, 3, 12.0f, 0.0f, 1 },
+        { "unisonVoices", 2.0f, up, 1, 3.0f, 0.0f, 1 },
+        { "unisonVoices", 2.0f, left, 4, 1.0f, 0.0f, 1 },
+        { "random.amount", 0.5f, up, 1, 0.51f, 1e-5f, 0 },             // the header's Amount, no parameter
+    };
+
+    test::EditorRig rig (inAWindow());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " from " + juce::String (c.start) + ", " + juce::String (c.presses)
+                      + " presses of key " + juce::String (c.key));
+        setShownValue (rig, c.id, c.start);
+        auto& slider = knob (rig, c.id);
+        slider.grabKeyboardFocus();
+        ASSERT_TRUE (slider.hasKeyboardFocus (false));
+        test::HostLog host (rig.getProcessor());
+
+        for (int i = 0; i < c.presses; ++i)
+            EXPECT_TRUE (test::pressKey (rig.getEditor(), juce::KeyPress (c.key)));
+
+        EXPECT_NEAR (shownValue (rig, c.id), c.expected, c.tolerance);
+        EXPECT_EQ (host.begins(), c.gestures);
+        EXPECT_EQ (host.ends(), c.gestures);
+    }
+}
+
+// The knob and its value box are one Tab stop: Return or a digit on the knob opens the box for
+// typing, and the keyboard stays with the knob once the box closes.
+TEST (ParameterKnobTest, ReturnOrADigitOnAFocusedKnobOpensItsValueBox)
+{
+    test::EditorRig rig (inAWindow());
+    auto& editor = rig.getEditor();
+    auto& slider = knob (rig, "osc2FineTune");
+    auto* box = test::valueBoxOf (slider);
+    ASSERT_NE (box, nullptr);
+    const auto press = [&] (const juce::KeyPress& key) { return test::pressKey (editor, key); };
+    const auto typed = [] (char c) { return juce::KeyPress (c, {}, (juce::juce_wchar) c); };
+
+    slider.grabKeyboardFocus();
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    auto* textEditor = box->getCurrentTextEditor();
+    ASSERT_NE (textEditor, nullptr) << "Return opens the box";
+    EXPECT_TRUE (textEditor->hasKeyboardFocus (false));
+    EXPECT_EQ (textEditor->getHighlightedText(), textEditor->getText()) << "all selected, so typing replaces it";
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (box->getCurrentTextEditor(), nullptr);
+    EXPECT_NEAR (plainValue (rig, "osc2FineTune"), -7.0f, 1e-4f) << "Escape keeps the value";
+    EXPECT_TRUE (slider.hasKeyboardFocus (true)) << "Escape leaves the keyboard with the knob";
+
+    test::HostLog host (rig.getProcessor());
+    EXPECT_TRUE (press (typed ('1')));
+    ASSERT_NE (box->getCurrentTextEditor(), nullptr) << "a digit opens the box";
+    EXPECT_EQ (box->getCurrentTextEditor()->getText(), "1") << "and is its first character";
+    press (typed ('2'));
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (box->getCurrentTextEditor(), nullptr);
+    EXPECT_NEAR (plainValue (rig, "osc2FineTune"), 12.0f, 1e-4f);
+    EXPECT_EQ (host.begins(), 1);
+    EXPECT_EQ (host.ends(), 1);
+
+    ASSERT_TRUE (slider.hasKeyboardFocus (true)) << "the keyboard stays with the knob";
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_NEAR (plainValue (rig, "osc2FineTune"), 13.0f, 1e-4f);
 }

@@ -687,8 +687,8 @@ TEST_F (HeaderComponentTest, OpenFolderWithoutAnOpenerSaysSo)
     EXPECT_TRUE (test::modalComponents().empty());
 }
 
-// Tab starts in the header: its numbered controls first (a knob's value box right after the knob),
-// then the others by place; a disabled button is no stop.
+// Tab starts in the header: its numbered controls first, then the others by place; a knob's value
+// box is reached through its knob, and a disabled button is no stop.
 TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
 {
     struct TabCase
@@ -696,7 +696,7 @@ TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
         const char* trace;
         bool fileAccess;
         std::function<void (test::EditorRig&)> arrange;
-        std::vector<juce::String> expected;   // ids; "<id>.box" is that slider's value box
+        std::vector<juce::String> expected;
     };
     const auto loadUserPreset = [] (test::EditorRig& rig)
     {
@@ -706,7 +706,7 @@ TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
         ASSERT_TRUE (rig.getProcessor().loadPresetById ("user:user/warm.wrenfieldpreset", error)) << error;
     };
     const std::vector<juce::String> numbered { "preset.previous", "preset.selector", "preset.next", "masterTune",
-                                               "masterTune.box", "outputGain", "outputGain.box", "random.master" };
+                                               "outputGain", "random.master", "random.amount" };
     const auto with = [&] (std::vector<juce::String> rest)
     {
         auto all = numbered;
@@ -715,14 +715,12 @@ TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
     };
     const TabCase cases[] = {
         { "fresh", true, nullptr,
-          with ({ "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder", "random.amount.box" }) },
+          with ({ "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder" }) },
         { "after Random", true, [] (test::EditorRig& rig) { rig.getProcessor().randomizeAll(); },
-          with ({ "random.undo", "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder",
-                  "random.amount.box" }) },
+          with ({ "random.undo", "preset.save", "preset.saveAs", "preset.refresh", "preset.openFolder" }) },
         { "a user preset", true, loadUserPreset,
-          with ({ "preset.save", "preset.saveAs", "preset.delete", "preset.refresh", "preset.openFolder",
-                  "random.amount.box" }) },
-        { "no file access", false, nullptr, with ({ "random.amount.box" }) },
+          with ({ "preset.save", "preset.saveAs", "preset.delete", "preset.refresh", "preset.openFolder" }) },
+        { "no file access", false, nullptr, with ({}) },
     };
 
     for (const auto& c : cases)
@@ -738,20 +736,7 @@ TEST_F (HeaderComponentTest, TabVisitsTheHeaderByNumberThenByPlace)
         auto& editor = rig.getEditor();
         std::vector<juce::Component*> expected;
         for (const auto& id : c.expected)
-        {
-            auto& component = rig.find (id.upToLastOccurrenceOf (".box", false, false));
-            if (! id.endsWith (".box"))
-            {
-                expected.push_back (&component);
-                continue;
-            }
-            juce::Component* box = nullptr;
-            for (auto* child : component.getChildren())
-                if (dynamic_cast<juce::Label*> (child) != nullptr)
-                    box = child;
-            ASSERT_NE (box, nullptr) << id;
-            expected.push_back (box);
-        }
+            expected.push_back (&rig.find (id));
 
         auto& header = editor.getHeader();
         const auto all = editor.createKeyboardFocusTraverser()->getAllComponents (&editor);
