@@ -321,6 +321,31 @@ void editorCostAfterNotes (benchmark::State& state)
     }
 }
 
+// The floor beneath every case: an empty component of the editor's size in the same window, with
+// the same message loop. What the framework's own timers and window cost this machine.
+void emptyWindowCostIdle (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        initialiseGui();
+        juce::Component empty;
+        empty.setSize (1536, 900);
+        HostWindow window (empty);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        OpenEditor::runFor (2.0);
+
+        const auto startFrames = window.framesPainted;
+        const auto startCpu = processCpuSeconds();
+        const auto startWall = juce::Time::getMillisecondCounterHiRes();
+        OpenEditor::runFor (measuredSeconds);
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - startWall) * 0.001;
+        state.counters["cpu_pct"] = 100.0 * (processCpuSeconds() - startCpu) / wall;
+        state.counters["frames"] = window.framesPainted - startFrames;
+    }
+}
+BENCHMARK (emptyWindowCostIdle)->Iterations (1)->Repetitions (3)->Unit (benchmark::kSecond);
+
 // Page 0 MAIN, 1 MODULATION, 2 FX, 3 SETTINGS. One iteration is one whole measurement; read the
 // medians of the three repetitions.
 void pageCases (benchmark::internal::Benchmark* b)
