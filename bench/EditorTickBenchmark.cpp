@@ -1,7 +1,9 @@
-// What the whole editor costs: building it, its first full paint, and one 30 Hz tick (the refresh
-// plus the paint of what that refresh invalidated, drawn by the window's own software renderer)
-// per page while the processor plays chords, and with nothing changing. Needs an X display
-// (xvfb-run); the window sits on the desktop so repaints reach a real peer.
+// The editor's own steps in isolation: building it, its first full paint into an image, and one
+// 30 Hz refresh per page (while the processor plays chords, and with nothing changing), each
+// followed by a request that the peer paint now. The peer skips that request while the X server
+// has not acknowledged its last frame, which only the message loop notices; no loop runs here, so
+// the tick figures can leave the painting out altogether. What a host really pays is
+// EditorIdleCostBenchmark's figure. Needs an X display (xvfb-run).
 
 #include "editor/WrenfieldAudioProcessorEditor.h"
 #include "plugin/WrenfieldAudioProcessor.h"

@@ -99,8 +99,8 @@ void OscillatorRowComponent::refresh()
     oscillator1Panel.refreshLockState();
     oscillator2Panel.refreshLockState();
     updateDimming();
-    oscillator1Display.repaint();
-    oscillator2Display.repaint();
+    oscillator1Display.repaintIfChanged();
+    oscillator2Display.repaintIfChanged();
 }
 
 void OscillatorRowComponent::updateDimming()

@@ -47,6 +47,8 @@ WrenfieldAudioProcessorEditor::WrenfieldAudioProcessorEditor (WrenfieldAudioProc
       welcomeOverlay (guiPreferences)
 {
     setLookAndFeel (&lookAndFeel);
+    // The card's background covers every pixel: nothing beneath the window needs painting.
+    setOpaque (true);
     processor.ensurePresetScanStarted();
 
     addAndMakeVisible (header);

@@ -60,6 +60,7 @@ WrenfieldStandaloneKeyboardPanel::WrenfieldStandaloneKeyboardPanel (juce::MidiKe
     setComponentID ("standalone.keyboard.panel");
     setTitle ("Standalone virtual MIDI keyboard");
     setDescription ("Mouse-playable MIDI keyboard available only in the Standalone application");
+    setOpaque (true); // its background covers every pixel
 
     keyboard.setComponentID ("standalone.keyboard");
     keyboard.setTitle ("Virtual MIDI keyboard");

@@ -19,13 +19,33 @@ EnvelopeDisplayComponent::EnvelopeDisplayComponent (juce::Slider& a, juce::Slide
 {
     setInterceptsMouseClicks (false, false);
     for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider })
-        slider->onValueChange = [this] { repaint(); };
+        slider->onValueChange = [this] { repaintWithCurrentLook(); };
 }
 
 EnvelopeDisplayComponent::~EnvelopeDisplayComponent()
 {
     for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider })
         slider->onValueChange = nullptr;
+}
+
+EnvelopeDisplayComponent::Look EnvelopeDisplayComponent::currentLook() const
+{
+    return { { (float) attackSlider.getValue(), (float) decaySlider.getValue(), (float) sustainSlider.getValue(),
+               (float) releaseSlider.getValue() },
+             getAlpha(),
+             isEnabled() };
+}
+
+void EnvelopeDisplayComponent::repaintWithCurrentLook()
+{
+    lookAskedFor = currentLook();
+    repaint();
+}
+
+void EnvelopeDisplayComponent::repaintIfChanged()
+{
+    if (lookAskedFor != currentLook())
+        repaintWithCurrentLook();
 }
 
 void EnvelopeDisplayComponent::paint (juce::Graphics& g)

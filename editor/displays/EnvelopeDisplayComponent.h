@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <optional>
+
 namespace wrenfield::gui
 {
 class EnvelopeDisplayComponent : public juce::Component
@@ -13,13 +16,36 @@ public:
     EnvelopeDisplayComponent (juce::Slider& attack, juce::Slider& decay, juce::Slider& sustain, juce::Slider& release);
     ~EnvelopeDisplayComponent() override;
 
+    // The owner's refresh: repaints only when the drawing would differ from the one last asked for.
+    void repaintIfChanged();
+
     void paint (juce::Graphics& g) override;
 
 private:
+    // Everything the drawing depends on.
+    struct Look
+    {
+        std::array<float, 4> values{}; // attack, decay, sustain, release as drawn
+        float alpha = 1.0f;
+        bool enabled = true;
+
+        bool operator== (const Look& other) const noexcept
+        {
+            return values == other.values && alpha == other.alpha && enabled == other.enabled;
+        }
+        bool operator!= (const Look& other) const noexcept { return ! (*this == other); }
+    };
+
+    Look currentLook() const;
+    void repaintWithCurrentLook();
+
     juce::Slider& attackSlider;
     juce::Slider& decaySlider;
     juce::Slider& sustainSlider;
     juce::Slider& releaseSlider;
+    // Kept when a repaint is asked for, not when one is painted: a paint clipped to part of the
+    // display (an expose) would otherwise claim pixels it never drew.
+    std::optional<Look> lookAskedFor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeDisplayComponent)
 };

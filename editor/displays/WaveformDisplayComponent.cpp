@@ -15,14 +15,31 @@ WaveformDisplayComponent::WaveformDisplayComponent (juce::ComboBox& box, juce::S
     waveformBox (box), pulseWidthSlider (width)
 {
     setInterceptsMouseClicks (false, false);
-    waveformBox.onChange = [this] { repaint(); };
-    pulseWidthSlider.onValueChange = [this] { repaint(); };
+    waveformBox.onChange = [this] { repaintWithCurrentLook(); };
+    pulseWidthSlider.onValueChange = [this] { repaintWithCurrentLook(); };
 }
 
 WaveformDisplayComponent::~WaveformDisplayComponent()
 {
     waveformBox.onChange = nullptr;
     pulseWidthSlider.onValueChange = nullptr;
+}
+
+WaveformDisplayComponent::Look WaveformDisplayComponent::currentLook() const
+{
+    return { waveformBox.getSelectedItemIndex(), (float) pulseWidthSlider.getValue(), getAlpha(), isEnabled() };
+}
+
+void WaveformDisplayComponent::repaintWithCurrentLook()
+{
+    lookAskedFor = currentLook();
+    repaint();
+}
+
+void WaveformDisplayComponent::repaintIfChanged()
+{
+    if (lookAskedFor != currentLook())
+        repaintWithCurrentLook();
 }
 
 void WaveformDisplayComponent::paint (juce::Graphics& g)

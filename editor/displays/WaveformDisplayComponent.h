@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace wrenfield::gui
 {
 class WaveformDisplayComponent : public juce::Component
@@ -13,11 +15,36 @@ public:
     WaveformDisplayComponent (juce::ComboBox& waveformBox, juce::Slider& pulseWidthSlider);
     ~WaveformDisplayComponent() override;
 
+    // The owner's refresh: repaints only when the drawing would differ from the one last asked for.
+    void repaintIfChanged();
+
     void paint (juce::Graphics& g) override;
 
 private:
+    // Everything the drawing depends on.
+    struct Look
+    {
+        int shape = 0;
+        float pulseWidth = 0.0f;
+        float alpha = 1.0f;
+        bool enabled = true;
+
+        bool operator== (const Look& other) const noexcept
+        {
+            return shape == other.shape && pulseWidth == other.pulseWidth && alpha == other.alpha
+                   && enabled == other.enabled;
+        }
+        bool operator!= (const Look& other) const noexcept { return ! (*this == other); }
+    };
+
+    Look currentLook() const;
+    void repaintWithCurrentLook();
+
     juce::ComboBox& waveformBox;
     juce::Slider& pulseWidthSlider;
+    // Kept when a repaint is asked for, not when one is painted: a paint clipped to part of the
+    // display (an expose) would otherwise claim pixels it never drew.
+    std::optional<Look> lookAskedFor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformDisplayComponent)
 };

@@ -112,8 +112,8 @@ void MainPageComponent::refresh()
     setAlphaForAll ({ &transientLevel, &transientDecay, &transientTone }, alphaFor (transientOn));
     setAlphaForAll ({ &noiseLevel, &noiseDecay, &noiseTone }, alphaFor (noiseOn));
 
-    ampDisplay.repaint();
-    filterDisplay.repaint();
+    ampDisplay.repaintIfChanged();
+    filterDisplay.repaintIfChanged();
 }
 
 void MainPageComponent::resized()
