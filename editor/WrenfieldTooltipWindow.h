@@ -1,6 +1,7 @@
 #pragma once
 
-// The editor's tooltip window, with the hover-help switch of the preferences.
+// The editor's tooltip window, with the hover-help switch of the preferences. It hears the clicks
+// that dismiss a tip from its parent alone, so an open window costs no pointer polling.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +21,7 @@ public:
 
 private:
     bool hoverHelpEnabled = true;
+    juce::Component::SafePointer<juce::Component> listenedTo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrenfieldTooltipWindow)
 };

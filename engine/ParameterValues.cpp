@@ -83,6 +83,15 @@ ParameterSnapshot ParameterReader::read() const noexcept
     return makeSnapshot (values);
 }
 
+ParameterValues ParameterReader::readRaw() const noexcept
+{
+    ParameterValues values {};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (rawValues[i] != nullptr)
+            values[i] = rawValues[i]->load();
+    return values;
+}
+
 ParameterValues readParameterValues (const juce::AudioProcessorValueTreeState& state)
 {
     ParameterValues values {};

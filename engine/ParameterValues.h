@@ -46,6 +46,7 @@ class ParameterReader
 public:
     void bind (const juce::AudioProcessorValueTreeState& state);   // message thread
     ParameterSnapshot read() const noexcept;                       // audio thread
+    ParameterValues readRaw() const noexcept;                      // any thread; as stored, unsanitised
 
 private:
     std::array<const std::atomic<float>*, numParameters> rawValues {};

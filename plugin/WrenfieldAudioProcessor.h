@@ -16,6 +16,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class WrenfieldAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -92,6 +94,7 @@ public:
 
 private:
     wrenfield::LoadedPreset makeLoadedPresetFromFactoryEntry (const wrenfield::FactoryPresetEntry& entry) const;
+    wrenfield::LoadedPreset findCurrentLoadedPreset() const;
     void setCurrentPresetFromEntry (const wrenfield::PresetCatalogEntry& entry);
     bool recordRandomization (bool changed, wrenfield::LoadedPreset taken);
 
@@ -111,6 +114,17 @@ private:
     wrenfield::FactoryLibrary factoryLibrary;
     wrenfield::LoadedPreset currentPreset;
     wrenfield::LoadedPreset presetBeforeRandomization;
+
+    // The label's last answer with what it was found from. The editor asks 30 times a second, and
+    // matching against every factory preset is found again only when the parameters or the
+    // remembered preset differ. Message thread only, like the glue.
+    struct PresetLabelMemo
+    {
+        wrenfield::ParameterValues rawValues {};
+        wrenfield::LoadedPreset remembered;
+        wrenfield::LoadedPreset found;
+    };
+    mutable std::optional<PresetLabelMemo> presetLabelMemo;
 
     double hostBpm = 120.0;
     bool presetFileAccessEnabled = true;

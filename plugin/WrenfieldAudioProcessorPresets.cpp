@@ -6,6 +6,8 @@
 
 #include "library/LegacyPresets.h"
 
+#include <cstring>
+
 namespace
 {
 using namespace wrenfield;
@@ -26,6 +28,19 @@ LoadedPreset makeLegacyRecord (const juce::String& id, int index, const Paramete
     preset.values = values;
     preset.hasValues = true;
     return preset;
+}
+
+// Bit for bit, so a NaN equals itself and any other difference counts.
+bool sameBits (const ParameterValues& a, const ParameterValues& b) noexcept
+{
+    return std::memcmp (a.data(), b.data(), sizeof (ParameterValues)) == 0;
+}
+
+bool sameRecord (const LoadedPreset& a, const LoadedPreset& b)
+{
+    return a.hasValues == b.hasValues && a.info.isCustom == b.info.isCustom && a.info.isEditable == b.info.isEditable
+           && a.info.id == b.info.id && a.info.name == b.info.name && a.info.author == b.info.author
+           && a.info.file == b.info.file && sameBits (a.values, b.values);
 }
 } // namespace
 
@@ -53,9 +68,27 @@ void WrenfieldAudioProcessor::setCurrentPresetFromEntry (const PresetCatalogEntr
     currentPreset.hasValues = true;
 }
 
-// The label is found by matching, never stored: the remembered preset first, then the factory
-// presets in library order, then the legacy presets.
 wrenfield::LoadedPreset WrenfieldAudioProcessor::getCurrentLoadedPreset() const
+{
+    const auto rawBefore = parameterReader.readRaw();
+    if (presetLabelMemo.has_value() && sameBits (presetLabelMemo->rawValues, rawBefore)
+        && sameRecord (presetLabelMemo->remembered, currentPreset))
+        return presetLabelMemo->found;
+
+    auto found = findCurrentLoadedPreset();
+
+    // Automation that moved a value during the search leaves nothing to remember: the next request
+    // searches again.
+    if (sameBits (parameterReader.readRaw(), rawBefore))
+        presetLabelMemo = PresetLabelMemo { rawBefore, currentPreset, found };
+    else
+        presetLabelMemo.reset();
+    return found;
+}
+
+// The label is found by matching: the remembered preset first, then the factory presets in library
+// order, then the legacy presets.
+wrenfield::LoadedPreset WrenfieldAudioProcessor::findCurrentLoadedPreset() const
 {
     if (currentPreset.hasValues && parameterValuesMatch (valueTreeState, currentPreset.values, presetMatchTolerance))
         return currentPreset;

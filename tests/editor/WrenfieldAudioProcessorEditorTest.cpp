@@ -236,6 +236,27 @@ TEST (WrenfieldAudioProcessorEditorTest, HoverHelpFollowsThePreferencesFromTheFi
     }
 }
 
+// The tooltip window hears clicks from the editor alone (no desktop-wide listener, whose pointer
+// polling an open window would pay for): a press anywhere in the window still dismisses a tip.
+TEST (WrenfieldAudioProcessorEditorTest, APressInTheWindowDismissesAShowingTip)
+{
+    test::EditorRig rig (optionsWith ([] (auto& o) { o.onDesktop = true; }));
+    auto& tooltips = rig.getEditor().getTooltipWindow();
+    auto& tab = rig.getEditor().getPageTabs().getTab (Page::effects);
+
+    test::moveMouseTo (tab);
+    const auto shown = juce::Time::getMillisecondCounter() + 10000;
+    while (! tooltips.isVisible() && juce::Time::getMillisecondCounter() < shown)
+        test::pumpMessages (20);
+    ASSERT_TRUE (tooltips.isVisible());
+
+    test::click (tab);
+    const auto hidden = juce::Time::getMillisecondCounter() + 2000;
+    while (tooltips.isVisible() && juce::Time::getMillisecondCounter() < hidden)
+        test::pumpMessages (20);
+    EXPECT_FALSE (tooltips.isVisible());
+}
+
 TEST (WrenfieldAudioProcessorEditorTest, TheTimerRefreshesThirtyTimesASecondAndTakesThePeaks)
 {
     test::EditorRig rig;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace wrenfield;
@@ -183,6 +185,39 @@ TEST_F (WrenfieldAudioProcessorPresetsTest, TheLabelFollowsTheKnobs)
     EXPECT_EQ (label(), "Custom");
     turn ("filterCutoff", cutoff);
     EXPECT_EQ (label(), firstFactory().name);
+}
+
+// The editor asks for the label 30 times a second and the answer is remembered between questions;
+// each step changes one thing the answer depends on, with the label asked for before and after.
+TEST_F (WrenfieldAudioProcessorPresetsTest, TheLabelFollowsEachChangeBetweenQuestions)
+{
+    const float defaultGain = test::getPlain (*processor, "outputGain");
+    juce::String error;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<juce::String()> expected;
+    };
+    const std::vector<Step> steps {
+        { "a fresh instance", [] {}, [] { return juce::String ("Low Strum"); } },
+        { "a knob moved", [&] { turn ("outputGain", defaultGain - 6.0f); }, [] { return juce::String ("Custom"); } },
+        { "the knob moved back", [&] { turn ("outputGain", defaultGain); }, [] { return juce::String ("Low Strum"); } },
+        { "a factory preset loaded", [&] { ASSERT_TRUE (processor->loadPresetById (firstFactory().id, error)); },
+          [&] { return firstFactory().name; } },
+        { "the same values saved under a new name", [&] { saveAs ("Same Values"); },
+          [] { return juce::String ("Same Values"); } },
+        { "the remembered preset forgotten, values kept", [&] { processor->markSoundAsCustom(); },
+          [&] { return firstFactory().name; } },
+    };
+
+    for (const auto& step : steps)
+    {
+        label();
+        step.change();
+        EXPECT_EQ (label(), step.expected()) << step.what;
+        EXPECT_EQ (label(), step.expected()) << step.what << ", asked again";
+    }
 }
 
 TEST_F (WrenfieldAudioProcessorPresetsTest, SaveOverwriteAndDeleteUserPresets)
