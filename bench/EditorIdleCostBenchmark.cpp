@@ -5,13 +5,13 @@
 // Three cases on each page: nothing playing; chords played by a real-time audio thread; the 30 s
 // after the last note, while the meters fall to rest. Needs an X display (xvfb-run).
 
+#include "bench/BenchmarkDisplay.h"
 #include "editor/WrenfieldAudioProcessorEditor.h"
 #include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -28,30 +28,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
-// No framework application installs an X error handler here, and a bare X server lacks the
-// window-manager atoms a window looks up: make them first, on a connection kept open.
-void initialiseGui()
-{
-    static Display* const display = []
-    {
-        auto* d = XOpenDisplay (nullptr);
-        if (d != nullptr)
-        {
-            XSetErrorHandler (ignoreXError);
-            for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
-                XInternAtom (d, name, False);
-            XSync (d, False);
-        }
-        return d;
-    }();
-    juce::ignoreUnused (display);
-    // Kept to the end of the process: shutting the GUI down after windows were on the desktop
-    // races the X connection's own teardown.
-    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (gui);
-}
+using bench::initialiseGui;
+using bench::skippedWithoutDisplay;
 
 double processCpuSeconds()
 {
@@ -271,6 +249,8 @@ constexpr double lastSeconds = 5.0;
 
 void editorCostIdle (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     for (auto _ : state)
     {
         OpenEditor openEditor (static_cast<wrenfield::gui::Page> (state.range (0)));
@@ -284,6 +264,8 @@ void editorCostIdle (benchmark::State& state)
 
 void editorCostPlaying (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     for (auto _ : state)
     {
         OpenEditor openEditor (static_cast<wrenfield::gui::Page> (state.range (0)));
@@ -301,6 +283,8 @@ void editorCostPlaying (benchmark::State& state)
 // thread still running as a host's does. frames_last5s are the frames of the last five seconds.
 void editorCostAfterNotes (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     for (auto _ : state)
     {
         OpenEditor openEditor (static_cast<wrenfield::gui::Page> (state.range (0)));
@@ -325,6 +309,8 @@ void editorCostAfterNotes (benchmark::State& state)
 // the same message loop. What the framework's own timers and window cost this machine.
 void emptyWindowCostIdle (benchmark::State& state)
 {
+    if (skippedWithoutDisplay (state))
+        return;
     for (auto _ : state)
     {
         initialiseGui();

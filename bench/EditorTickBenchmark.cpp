@@ -5,50 +5,18 @@
 // the tick figures can leave the painting out altogether. What a host really pays is
 // EditorIdleCostBenchmark's figure. Needs an X display (xvfb-run).
 
+#include "bench/BenchmarkDisplay.h"
 #include "editor/WrenfieldAudioProcessorEditor.h"
 #include "plugin/WrenfieldAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
 
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
-// No framework application installs an X error handler here, and a bare X server lacks the
-// window-manager atoms a window looks up: make them first, on a connection kept open. False when
-// there is no X display.
-bool initialiseGui()
-{
-    static Display* const display = []
-    {
-        auto* d = XOpenDisplay (nullptr);
-        if (d != nullptr)
-        {
-            XSetErrorHandler (ignoreXError);
-            for (const char* name : { "WM_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_STATE", "_NET_WM_PING" })
-                XInternAtom (d, name, False);
-            XSync (d, False);
-        }
-        return d;
-    }();
-    // Kept to the end of the process: shutting the GUI down at exit, after windows have been on the
-    // desktop, races the X connection's own teardown.
-    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (gui);
-    return display != nullptr;
-}
-
-// The framework would crash putting a window on no display: such a run reports why instead.
-bool skippedWithoutDisplay (benchmark::State& state)
-{
-    if (initialiseGui())
-        return false;
-    state.SkipWithError ("no X display: run under xvfb-run or set DISPLAY");
-    return true;
-}
+using bench::initialiseGui;
+using bench::skippedWithoutDisplay;
 
 struct PlayingEditor
 {
