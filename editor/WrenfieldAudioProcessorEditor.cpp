@@ -187,6 +187,23 @@ std::unique_ptr<juce::ComponentTraverser> WrenfieldAudioProcessorEditor::createK
     return std::make_unique<EditorFocusTraverser> (*this, getFocusAreas());
 }
 
+bool WrenfieldAudioProcessorEditor::enterFromOutside (bool forwards)
+{
+    if (welcomeOverlay.isShowing())
+    {
+        welcomeOverlay.grabKeyboardFocus();
+        return welcomeOverlay.hasKeyboardFocus (true);
+    }
+
+    EditorFocusTraverser traverser (*this, getFocusAreas());
+    if (auto* stop = traverser.getNeighbourWrapping (this, forwards))
+    {
+        stop->grabKeyboardFocus();
+        return true;
+    }
+    return false;
+}
+
 bool WrenfieldAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();

@@ -6,6 +6,7 @@
 #include "editor/FinalPageNavigationComponent.h"
 #include "editor/FooterComponent.h"
 #include "editor/OscillatorRowComponent.h"
+#include "editor/OuterWindowTabKeys.h"
 #include "editor/Page.h"
 #include "editor/WelcomeOverlayComponent.h"
 #include "editor/WrenfieldGuiPreferences.h"
@@ -68,6 +69,9 @@ public:
 
 private:
     std::vector<juce::Component*> getFocusAreas();
+    // Tab from the window around the editor: its first stop (or last, going back), or the welcome
+    // card while that shows.
+    bool enterFromOutside (bool forwards);
 
     WrenfieldAudioProcessor& processor;
     wrenfield::gui::WrenfieldLookAndFeel lookAndFeel;
@@ -85,6 +89,8 @@ private:
     std::unique_ptr<wrenfield::gui::WrenfieldStandaloneKeyboardPanel> keyboardPanel;
     wrenfield::gui::Page currentPage = wrenfield::gui::Page::main;
     juce::MidiKeyboardState::Listener* keyboardListener = nullptr;
+    wrenfield::gui::OuterWindowTabKeys outerWindowTabKeys { *this, [this] (bool forwards)
+                                                            { return enterFromOutside (forwards); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrenfieldAudioProcessorEditor)
 };

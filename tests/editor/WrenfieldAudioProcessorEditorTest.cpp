@@ -5,6 +5,7 @@
 #include "editor/Palette.h"
 #include "tests/support/EditorRig.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/RequireDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -406,6 +407,62 @@ TEST (WrenfieldAudioProcessorEditorTest, TabAndShiftTabFollowTheNumbersAcrossNes
     fixture.inside.grabKeyboardFocus();
     test::pressKey (editor, juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &fixture.inside);
+}
+
+// The program's window keeps the keyboard on its Options button, or on itself, after a dialog of
+// its own closes; the framework's Tab from there never finds a stop inside the editor. Tab and
+// Shift-Tab there enter the editor's order at its ends, or the welcome card while that shows.
+TEST (WrenfieldAudioProcessorEditorTest, TabFromTheProgramWindowAroundTheEditorEntersItsOrder)
+{
+    test::requireDisplay();
+    ProgramWindow program;
+    program.window.setVisible (true);
+    program.window.toFront (true);
+    test::pumpMessages (50);
+    auto* editor = dynamic_cast<WrenfieldAudioProcessorEditor*> (program.getProcessor().getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    juce::Button* options = nullptr;
+    for (auto* child : program.window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == "Options")
+            options = button;
+    ASSERT_NE (options, nullptr);
+
+    const auto stops = editor->createKeyboardFocusTraverser()->getAllComponents (editor);
+    ASSERT_FALSE (stops.empty());
+    ASSERT_EQ (stops.front()->getComponentID(), "preset.previous");
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* focusedBefore;
+        bool welcomeShows;
+        juce::ModifierKeys modifiers;
+        juce::String expectedId;
+    };
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const Case cases[] = {
+        { "Tab on Options", options, false, {}, "preset.previous" },
+        { "Shift-Tab on Options", options, false, shift, stops.back()->getComponentID() },
+        { "Tab on the window itself", &program.window, false, {}, "preset.previous" },
+        { "Tab on Options with the welcome card up", options, true, {}, "welcome.continue" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.welcomeShows)
+            editor->getWelcomeOverlay().showNow();
+        else
+            editor->getWelcomeOverlay().setVisible (false);
+        c.focusedBefore->grabKeyboardFocus();
+        test::pumpMessages();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), c.focusedBefore);
+
+        EXPECT_TRUE (test::pressKey (program.window, juce::KeyPress (juce::KeyPress::tabKey, c.modifiers, 0)));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        EXPECT_EQ (focused->getComponentID(), c.expectedId);
+    }
 }
 
 // Whatever the pages number, the window visits area after area and, inside one, ascending numbers.

@@ -1,6 +1,7 @@
 #include "tests/host/X11InputDriver.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -197,5 +198,53 @@ unsigned long X11InputDriver::getFocusWindow() const
     int revert = 0;
     XGetInputFocus (display, &focus, &revert);
     return focus;
+}
+
+juce::String X11InputDriver::getName (unsigned long window) const
+{
+    // The framework writes the title as UTF8_STRING, which XFetchName does not return.
+    XTextProperty name {};
+    if (XGetWMName (display, window, &name) == 0 || name.value == nullptr)
+        return {};
+    const auto result = name.format == 8 ? juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value),
+                                                                   static_cast<int> (name.nitems))
+                                         : juce::String();
+    XFree (name.value);
+    return result;
+}
+
+bool X11InputDriver::hasWindowManager() const
+{
+    // The root names a window of the manager's; a manager that died leaves the name behind, but
+    // its window goes with its connection.
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                            &remaining, &data)
+            == Success
+        && count == 1 && data != nullptr)
+        named = *reinterpret_cast<Window*> (data);
+    if (data != nullptr)
+        XFree (data);
+
+    XWindowAttributes attributes {};
+    return named != 0 && XGetWindowAttributes (display, named, &attributes) != 0;
+}
+
+void X11InputDriver::askWindowManagerToClose (unsigned long window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // a pager's or a user's request, as from the title bar
+    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync (display, False);
 }
 } // namespace host

@@ -47,6 +47,13 @@ public:
     // The window with the keyboard focus (0 for None, 1 for PointerRoot).
     unsigned long getFocusWindow() const;
 
+    // A window's title (WM_NAME), empty when it has none.
+    juce::String getName (unsigned long window) const;
+    // Whether a window manager runs on the display (it names itself on the root window).
+    bool hasWindowManager() const;
+    // Asks the window manager to close a window, as its close button does.
+    void askWindowManagerToClose (unsigned long window);
+
 private:
     void sendKey (unsigned long keySymbol);
 
