@@ -127,8 +127,16 @@ juce::String formatParameterValue (const juce::String& id, float value)
     return formatNumber (v, 3, trimmed);
 }
 
-double readLeadingNumber (const juce::String& text)
+std::optional<double> readLeadingNumber (const juce::String& text)
 {
+    // Texts the framework reads as 0 for want of a digit, or as "inf" or "nan", hold no number.
+    const auto start = text.trimStart();
+    const int afterSign = start[0] == '+' || start[0] == '-' ? 1 : 0;
+    const bool startsWithNumber = juce::CharacterFunctions::isDigit (start[afterSign])
+                                  || (start[afterSign] == '.' && juce::CharacterFunctions::isDigit (start[afterSign + 1]));
+    if (! startsWithNumber)
+        return std::nullopt;
+
     // Five significant exponent digits already put any double out of range; longer runs would
     // overflow the framework's exponent accumulator.
     constexpr std::size_t maxExponentDigits = 5;
@@ -163,10 +171,13 @@ double readLeadingNumber (const juce::String& text)
     return juce::String::fromUTF8 (bounded.data(), (int) bounded.size()).getDoubleValue();
 }
 
-float parseParameterText (const juce::String& id, const juce::String& text)
+std::optional<float> readParameterText (const juce::String& id, const juce::String& text)
 {
     const auto t = text.trim().toLowerCase().replaceCharacter (',', '.');
-    double x = readLeadingNumber (t);
+    const auto number = readLeadingNumber (t);
+    if (! number.has_value())
+        return std::nullopt;
+    double x = *number;
 
     if ((isTimeParameter (id) || id == "delayTime" || id == "reverbPreDelay") && t.contains ("ms"))
         x *= 0.001;
@@ -181,5 +192,10 @@ float parseParameterText (const juce::String& id, const juce::String& text)
     // A number beyond float range would become infinity on conversion.
     constexpr double largest = std::numeric_limits<float>::max();
     return (float) juce::jlimit (-largest, largest, x);
+}
+
+float parseParameterText (const juce::String& id, const juce::String& text)
+{
+    return readParameterText (id, text).value_or (0.0f);
 }
 } // namespace wrenfield

@@ -127,8 +127,9 @@ std::optional<double> readStoredNumber (const juce::var& value)
     if (value.isString())
     {
         const auto text = value.toString().trim();
+        // A digit that comes too late ("e5", "+-1") reads 0, as the framework reads it.
         if (text.isNotEmpty() && text.containsAnyOf ("0123456789") && text.containsOnly ("+-0123456789.eE"))
-            return readLeadingNumber (text);
+            return readLeadingNumber (text).value_or (0.0);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "editor/controls/ControlHelpers.h"
 
 #include "editor/Palette.h"
+#include "editor/controls/ParameterKnob.h"
 #include "engine/ParameterText.h"
 
 namespace wrenfield::gui
@@ -58,6 +59,8 @@ void configureParameterComponent (juce::Component& component, const char* id, in
         slider->valueFromTextFunction = [parameterId] (const juce::String& text)
         { return (double) parseParameterText (parameterId, text); };
         slider->updateText();
+        if (auto* knob = dynamic_cast<ParameterKnob*> (slider))
+            knob->setParameterId (parameterId);
     }
 }
 

@@ -16,15 +16,15 @@ void styleControlLabel (juce::Label& label, const juce::String& text);
 // decimal point, and text without digits reads 0.
 double parseTypedNumber (const juce::String& text);
 
-// Typed text names a value only when it holds a digit. "abc", "dB", "-" or an emptied box do not,
-// and the editor's value boxes keep the value they show instead of reading 0 as a host does.
+// Typed text of a knob without a parameter names a value only when it holds a digit. "abc", "%"
+// or an emptied box do not, and the box keeps the value it shows instead of reading 0.
 bool holdsANumber (const juce::String& typed);
 
 // The percent text pair: 0.25 reads "25.0 %", "12,5" reads 0.125.
 void configurePercentageSlider (juce::Slider& slider);
 
-// Id, keyboard focus and focus order; a slider also gets the parameter's own text functions.
-// Always before the attachment is made.
+// Id, keyboard focus and focus order; a slider also gets the parameter's own text functions (and a
+// knob the parameter's rule for typed text). Always before the attachment is made.
 void configureParameterComponent (juce::Component& component, const char* id, int focusOrder);
 
 void layoutRow (juce::Rectangle<int> area, std::initializer_list<juce::Component*> components);

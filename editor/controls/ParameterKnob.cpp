@@ -1,6 +1,7 @@
 #include "editor/controls/ParameterKnob.h"
 
 #include "editor/controls/ControlHelpers.h"
+#include "engine/ParameterText.h"
 
 #include <cmath>
 #include <limits>
@@ -64,8 +65,10 @@ bool ParameterKnob::keyPressed (const juce::KeyPress& key)
 
 double ParameterKnob::getValueFromText (const juce::String& text)
 {
+    const bool namesAValue = parameterId.isNotEmpty() ? readParameterText (parameterId, text).has_value()
+                                                      : holdsANumber (text);
     // The slider changes nothing, and tells the host nothing, when handed back its own value.
-    return holdsANumber (text) ? juce::Slider::getValueFromText (text) : getValue();
+    return namesAValue ? juce::Slider::getValueFromText (text) : getValue();
 }
 
 void ParameterKnob::lookAndFeelChanged()

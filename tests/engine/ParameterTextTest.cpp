@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +82,36 @@ TEST (ParameterTextTest, ParsedTexts)
     }
 }
 
+// Text that does not start with a number holds none, however many digits follow: the editor keeps
+// its value for it, while hosts still read 0.
+TEST (ParameterTextTest, OnlyALeadingNumberIsANumber)
+{
+    struct ReadCase { const char* id; const char* text; std::optional<float> value; };
+    const ReadCase cases[] = {
+        { "outputGain", "gain 6", std::nullopt },       { "outputGain", "x5", std::nullopt },
+        { "outputGain", "~3 dB", std::nullopt },        { "filterCutoff", "approx 2 kHz", std::nullopt },
+        { "outputGain", "+", std::nullopt },            { "outputGain", "-.", std::nullopt },
+        { "outputGain", ".", std::nullopt },            { "outputGain", "", std::nullopt },
+        { "outputGain", "+-1", std::nullopt },          { "lfoRate", "inf", std::nullopt },
+        { "lfoRate", "nan", std::nullopt },             { "outputGain", "e5", std::nullopt },
+        { "outputGain", ".5", 0.5f },                   { "outputGain", "-7", -7.0f },
+        { "filterCutoff", "1e3", 1000.0f },             { "outputGain", " +.5 dB", 0.5f },
+        { "ampDecay", ",25 s", 0.25f },                 { "ampDecay", "250 ms", 0.25f },
+        { "filterCutoff", "2 kHz", 2000.0f },           { "lfoRate", "1e999", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " |" + c.text + "|");
+        const auto read = readParameterText (c.id, c.text);
+        ASSERT_EQ (read.has_value(), c.value.has_value());
+        if (c.value.has_value())
+        {
+            EXPECT_NEAR (*read, *c.value, std::abs (*c.value) * 1e-6f);
+        }
+        EXPECT_EQ (parseParameterText (c.id, c.text), read.value_or (0.0f));
+    }
+}
+
 // Exponents longer than the framework's int arithmetic can hold must still read as what they are.
 TEST (ParameterTextTest, LongExponentsReadAsHugeOrTinyNumbers)
 {
@@ -87,13 +119,14 @@ TEST (ParameterTextTest, LongExponentsReadAsHugeOrTinyNumbers)
     const NumberCase cases[] = {
         { "1e-99999999999", 0.0 },        { "-2e+123456789012", -HUGE_VAL }, { "5e99999999999 Hz", HUGE_VAL },
         { "5e0000000000000001", 50.0 },   { "2.5E-00003", 0.0025 },          { "7e12345", HUGE_VAL },
-        { "1e5e99999999999", 100000.0 },  { "e99999999999", 0.0 },           { "3 e99999999999", 3.0 },
+        { "1e5e99999999999", 100000.0 },  { "3 e99999999999", 3.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
         EXPECT_EQ (readLeadingNumber (c.text), c.value);
     }
+    EXPECT_EQ (readLeadingNumber ("e99999999999"), std::nullopt);
 
     EXPECT_EQ (parseParameterText ("filterCutoff", "1e-99999999999 khz"), 0.0f);
     EXPECT_EQ (parseParameterText ("lfoRate", "4e99999999999"), 0.0f);

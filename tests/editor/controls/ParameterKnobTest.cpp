@@ -1,4 +1,5 @@
 #include "editor/controls/ControlHelpers.h"
+#include "engine/ParameterLayout.h"
 #include "tests/editor/controls/ControlTestSupport.h"
 #include "tests/support/EditorRig.h"
 #include "tests/support/ProcessorHarness.h"
@@ -100,9 +101,10 @@ TEST (ParameterKnobTest, EachEditIsOneHostGesture)
     }
 }
 
-// Text without a digit names no value: the box keeps the value it showed and the host hears
-// nothing. A host typing the same text still gets 0 through the parameter's own text function.
-TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
+// Text that does not start with a number names no value: the box keeps the value it showed and
+// the host hears nothing, however many digits follow ("gain 6" is no +3 dB jump from -3 dB). A
+// host typing the same text still gets 0 through the parameter's own text function.
+TEST (ParameterKnobTest, TypedTextThatDoesNotStartWithANumberKeepsTheValue)
 {
     struct Case
     {
@@ -116,6 +118,11 @@ TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
         { "outputGain", -3.0f, "", -3.0f },
         { "outputGain", -3.0f, "dB", -3.0f },
         { "outputGain", -3.0f, "-", -3.0f },
+        { "outputGain", -3.0f, "gain 6", -3.0f },
+        { "outputGain", -3.0f, "x5", -3.0f },
+        { "outputGain", -3.0f, "~3 dB", -3.0f },
+        { "outputGain", -3.0f, "+", -3.0f },
+        { "outputGain", -3.0f, "-.", -3.0f },
         { "masterTune", 432.0f, "abc", 432.0f },
         { "masterTune", 432.0f, "", 432.0f },
         { "masterTune", 432.0f, "Hz", 432.0f },
@@ -124,11 +131,32 @@ TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
         { "filterCutoff", 3000.0f, "dB", 3000.0f },
         { "filterCutoff", 3000.0f, "  ", 3000.0f },
         { "filterCutoff", 3000.0f, ".", 3000.0f },
+        { "filterCutoff", 3000.0f, "~3 dB", 3000.0f },
+        { "filterCutoff", 3000.0f, "approx 2 kHz", 3000.0f },
+        { "filterCutoff", 3000.0f, "x5", 3000.0f },
+        { "filterCutoff", 3000.0f, "inf", 3000.0f },
+        { "ampDecay", 0.8f, "gain 6", 0.8f },
+        { "ampDecay", 0.8f, "x5", 0.8f },
+        { "ampDecay", 0.8f, "approx 2 kHz", 0.8f },
+        { "ampDecay", 0.8f, "+", 0.8f },
+        { "ampDecay", 0.8f, "-.", 0.8f },
         { "osc2Semitone", 5.0f, "st", 5.0f },
-        // One digit anywhere makes it a number again.
+        // A leading number sets the value, in the parameter's own unit unless the text names
+        // another, clamped to the range.
         { "filterCutoff", 3000.0f, "1 kHz", 1000.0f },
+        { "filterCutoff", 3000.0f, "1e3", 1000.0f },
+        { "filterCutoff", 3000.0f, ".5", 20.0f },
+        { "filterCutoff", 3000.0f, "-7", 20.0f },
         { "outputGain", -3.0f, "-6 dB", -6.0f },
+        { "outputGain", -3.0f, ".5", 0.5f },
+        { "outputGain", -3.0f, "-7", -7.0f },
+        { "outputGain", -3.0f, "1e3", 6.0f },
         { "masterTune", 432.0f, "0", 420.0f },
+        { "ampDecay", 0.8f, ".5", 0.5f },
+        { "ampDecay", 0.8f, "-7", 0.001f },
+        { "ampDecay", 0.8f, "1e3", 5.0f },
+        { "ampDecay", 0.8f, "250", 5.0f },
+        { "ampDecay", 0.8f, "250 ms", 0.25f },
     };
 
     test::EditorRig rig;
@@ -151,6 +179,8 @@ TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
         {
             EXPECT_EQ (host.changes(), 0);
             EXPECT_EQ (test::valueBoxText (slider), shown);
+            auto* parameter = state.getParameter (c.id);
+            EXPECT_EQ (parameter->getValueForText (c.typed), parameter->convertTo0to1 (0.0f)) << "hosts read 0";
         }
         else
         {
@@ -158,6 +188,17 @@ TEST (ParameterKnobTest, TypedTextWithoutANumberKeepsTheValue)
                        state.getParameter (c.id)->getText (state.getParameter (c.id)->getValue(), 0));
         }
     }
+
+    // Every parameter's knob, on every page, reads typed text that way.
+    int knobs = 0;
+    for (const auto* id : wrenfield::parameterIds)
+        if (auto* slider = test::findById<juce::Slider> (rig.getEditor(), id))
+        {
+            SCOPED_TRACE (id);
+            ++knobs;
+            EXPECT_EQ (slider->getValueFromText ("x5"), slider->getValue());
+        }
+    EXPECT_EQ (knobs, 46) << "the float and int parameters each have a knob";
 }
 
 TEST (ParameterKnobTest, AHostChangeDuringADragMovesTheKnobAndTheNextMoveWins)

@@ -544,8 +544,8 @@ TEST_F (HeaderComponentTest, StepsWrapAroundAndFailuresShowTheirText)
     EXPECT_TRUE (test::modalComponents().empty());
 }
 
-// Only digits and separators count; the knob then keeps the value in 0..1 on its 0.01 grid. Text
-// without a digit leaves the amount as it was.
+// Only digits and separators count, wherever they stand ("x5" is 5 %); the knob then keeps the
+// value in 0..1 on its 0.01 grid. Text without a digit leaves the amount as it was.
 TEST_F (HeaderComponentTest, TypedAmountsReachTheRandomiser)
 {
     test::EditorRig rig;
@@ -556,7 +556,7 @@ TEST_F (HeaderComponentTest, TypedAmountsReachTheRandomiser)
     struct TypingCase { const char* typed; double value; const char* shown; };
     const TypingCase cases[] = { { "45", 0.45, "45%" },  { "abc", 0.45, "45%" }, { "-5", 0.05, "5%" },
                                  { "", 0.05, "5%" },     { "250", 1.0, "100%" }, { "%", 1.0, "100%" },
-                                 { "33,3", 0.33, "33%" } };
+                                 { "x5", 0.05, "5%" },   { "33,3", 0.33, "33%" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
