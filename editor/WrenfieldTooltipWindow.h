@@ -1,7 +1,10 @@
 #pragma once
 
 // The editor's tooltip window, with the hover-help switch of the preferences. It hears the clicks
-// that dismiss a tip from its parent alone, so an open window costs no pointer polling.
+// that dismiss a tip from its parent alone, not from the whole desktop: while anything listens
+// there, the framework asks the X server where the pointer is ten times a second, so an open window
+// asked 18 times a second and now asks 8. Those 8 are the base class's own: its 123 ms timer looks
+// for the component under the pointer at every tick, as long as the window is open.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -19,7 +19,9 @@ inline bool& displayAvailable() noexcept
 
 // Called where a test is about to build a window (the editor rig, a host's editor window). Without
 // a display it records the skip, then leaves by the exception Google Test takes for a result already
-// reported: the test ends there however deep the call, and nothing fails.
+// reported: the test ends there however deep the call, and nothing fails. That relies on Google
+// Test catching the exception, which it does by default: run with --gtest_catch_exceptions=0, a
+// skip without a display ends the whole program (std::terminate) instead.
 inline void requireDisplay()
 {
     if (displayAvailable())
