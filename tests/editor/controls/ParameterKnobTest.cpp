@@ -147,6 +147,8 @@ TEST (ParameterKnobTest, TypedTextThatDoesNotStartWithANumberKeepsTheValue)
         { "filterCutoff", 3000.0f, "1e3", 1000.0f },
         { "filterCutoff", 3000.0f, ".5", 20.0f },
         { "filterCutoff", 3000.0f, "-7", 20.0f },
+        { "filterCutoff", 3000.0f, "2", 20.0f },
+        { "filterCutoff", 3000.0f, "2 kHz", 2000.0f },
         { "outputGain", -3.0f, "-6 dB", -6.0f },
         { "outputGain", -3.0f, ".5", 0.5f },
         { "outputGain", -3.0f, "-7", -7.0f },
@@ -312,6 +314,32 @@ test::EditorRig::Options inAWindow()
     return options;
 }
 } // namespace
+
+// A double-click takes a parameter's knob back to the parameter's default; the header's Amount
+// has no default and stays where it is.
+TEST (ParameterKnobTest, ADoubleClickRestoresAParametersDefaultAndLeavesTheAmount)
+{
+    struct Case
+    {
+        const char* id;
+        float start;
+        float after;
+    };
+    const Case cases[] = {
+        { "osc2FineTune", 10.0f, -7.0f },
+        { "filterCutoff", 3000.0f, 1800.0f },
+        { "random.amount", 0.3f, 0.3f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        test::EditorRig rig;
+        setShownValue (rig, c.id, c.start);
+        test::clickWithHandlers (knob (rig, c.id), 2);
+        test::pumpMessages();
+        EXPECT_NEAR (shownValue (rig, c.id), c.after, 1e-3f);
+    }
+}
 
 // An arrow moves a knob by 1 % of its travel, or by the parameter's own step where that is
 // coarser; each press that moves it is one gesture, and a press at the end of the travel none.
