@@ -31,9 +31,7 @@ EnvelopeDisplayComponent::~EnvelopeDisplayComponent()
 EnvelopeDisplayComponent::Look EnvelopeDisplayComponent::currentLook() const
 {
     return { { (float) attackSlider.getValue(), (float) decaySlider.getValue(), (float) sustainSlider.getValue(),
-               (float) releaseSlider.getValue() },
-             getAlpha(),
-             isEnabled() };
+               (float) releaseSlider.getValue() } };
 }
 
 void EnvelopeDisplayComponent::repaintWithCurrentLook()

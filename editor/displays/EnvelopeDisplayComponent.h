@@ -22,17 +22,13 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    // Everything the drawing depends on.
+    // The values paint reads, and nothing else: the framework repaints by itself when alpha or
+    // bounds change.
     struct Look
     {
         std::array<float, 4> values{}; // attack, decay, sustain, release as drawn
-        float alpha = 1.0f;
-        bool enabled = true;
 
-        bool operator== (const Look& other) const noexcept
-        {
-            return values == other.values && alpha == other.alpha && enabled == other.enabled;
-        }
+        bool operator== (const Look& other) const noexcept { return values == other.values; }
         bool operator!= (const Look& other) const noexcept { return ! (*this == other); }
     };
 

@@ -27,7 +27,7 @@ WaveformDisplayComponent::~WaveformDisplayComponent()
 
 WaveformDisplayComponent::Look WaveformDisplayComponent::currentLook() const
 {
-    return { waveformBox.getSelectedItemIndex(), (float) pulseWidthSlider.getValue(), getAlpha(), isEnabled() };
+    return { waveformBox.getSelectedItemIndex(), (float) pulseWidthSlider.getValue() };
 }
 
 void WaveformDisplayComponent::repaintWithCurrentLook()

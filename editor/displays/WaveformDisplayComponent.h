@@ -21,18 +21,16 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    // Everything the drawing depends on.
+    // The values paint reads, and nothing else: the framework repaints by itself when alpha or
+    // bounds change.
     struct Look
     {
         int shape = 0;
         float pulseWidth = 0.0f;
-        float alpha = 1.0f;
-        bool enabled = true;
 
         bool operator== (const Look& other) const noexcept
         {
-            return shape == other.shape && pulseWidth == other.pulseWidth && alpha == other.alpha
-                   && enabled == other.enabled;
+            return shape == other.shape && pulseWidth == other.pulseWidth;
         }
         bool operator!= (const Look& other) const noexcept { return ! (*this == other); }
     };

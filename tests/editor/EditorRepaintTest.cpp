@@ -1,8 +1,10 @@
 // The refresh repaints only what changed, so it must never leave a stale picture: the window as its
 // own peer painted it, tick after tick, against the same window painted fresh, pixel for pixel, on
 // every page, with the meters moving, at rest, and after values the displays draw changed without
-// telling them. And once the meters rest, ticks paint nothing at all.
+// telling them, together and each alone. And once the meters rest, ticks paint nothing at all.
 
+#include "editor/displays/EnvelopeDisplayComponent.h"
+#include "editor/displays/WaveformDisplayComponent.h"
 #include "tests/support/EditorRig.h"
 #include "tests/support/ProcessorHarness.h"
 
@@ -90,7 +92,9 @@ struct Difference
 // A clipped repaint renders its curved and antialiased edges from another origin than the whole
 // window does, and the framework's renderer rounds their coverage a few steps differently there
 // (the unchanged code shows it after any slider repaint). Such steps count as equal; a stale
-// drawing (a meter's old height, an old trace, an old alpha) is off by far more.
+// drawing (a meter's old height, an old trace, an old alpha) is off by far more. Measured: the
+// noise is at most 3 steps on every page; a display left with its old trace is 252 steps off, one
+// left at its old dimming 139. So 8 leaves 5 steps above the noise and 131 below the least stale.
 constexpr int renderingNoise = 8;
 
 Difference compare (const juce::Image& shown, const juce::Image& fresh)
@@ -117,6 +121,39 @@ Difference compare (const juce::Image& shown, const juce::Image& fresh)
         }
     return difference;
 }
+
+// One value a display's paint reads, changed alone; or a section switched off, which its owner shows
+// by dimming a display. The picture starts from every row's settled value, so that the pulse
+// widths draw on a pulse and the releases fall from a sustain.
+struct DrawnChange
+{
+    const char* what;
+    const char* id;    // the control's, which is also its parameter's
+    const char* panel; // the module whose panel holds the display that shows the change
+    double settled;
+    double changed;
+    bool throughParameter; // as a host would switch it; otherwise the control changes silently
+};
+
+constexpr int pulse = 4, triangle = 1, sine = 3;
+
+// Times are in seconds, on the displays' logarithmic axes (to 2, 5 and 10 s).
+const DrawnChange drawnChanges[] = {
+    { "oscillator 1 waveform", "osc1Waveform", "oscillator1", pulse, triangle, false },
+    { "oscillator 1 pulse width", "osc1PulseWidth", "oscillator1", 0.5, 0.2, false },
+    { "oscillator 2 waveform", "osc2Waveform", "oscillator2", pulse, sine, false },
+    { "oscillator 2 pulse width", "osc2PulseWidth", "oscillator2", 0.5, 0.8, false },
+    { "amp attack", "ampAttack", "ampEnvelope", 0.01, 0.5, false },
+    { "amp decay", "ampDecay", "ampEnvelope", 0.05, 2.0, false },
+    { "amp sustain", "ampSustain", "ampEnvelope", 0.5, 0.2, false },
+    { "amp release", "ampRelease", "ampEnvelope", 0.1, 4.0, false },
+    { "filter attack", "filterAttack", "filterEnvelope", 0.01, 0.5, false },
+    { "filter decay", "filterDecay", "filterEnvelope", 0.05, 2.0, false },
+    { "filter sustain", "filterSustain", "filterEnvelope", 0.5, 0.2, false },
+    { "filter release", "filterRelease", "filterEnvelope", 0.1, 4.0, false },
+    { "oscillator 2 off", "osc2Enabled", "oscillator2", 1.0, 0.0, true },
+    { "filter off", "filterEnabled", "filterEnvelope", 1.0, 0.0, true },
+};
 
 class EditorRepaintTest : public testing::Test
 {
@@ -161,7 +198,8 @@ protected:
     }
 
     // Waits out frames still on their way; a stale area never heals, since nothing else repaints.
-    void expectShownAsPaintedFresh (const char* when)
+    // Returns the fresh picture.
+    juce::Image expectShownAsPaintedFresh (const char* when)
     {
         SCOPED_TRACE (when);
         const auto fresh = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
@@ -174,6 +212,32 @@ protected:
         } while (difference.pixels != 0 && juce::Time::getMillisecondCounter() < deadline);
         EXPECT_EQ (difference.pixels, 0) << "stale pixels within " << difference.area.toString() << ", up to "
                                          << difference.largestStep << " steps off";
+        return fresh;
+    }
+
+    void set (const DrawnChange& row, double value, juce::NotificationType toControlListeners)
+    {
+        if (row.throughParameter)
+        {
+            auto* parameter = processor.getValueTreeState().getParameter (row.id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&rig.find (row.id)))
+            box->setSelectedItemIndex ((int) value, toControlListeners);
+        else
+            rig.find<juce::Slider> (row.id).setValue (value, toControlListeners);
+    }
+
+    // Where the row's display sits in the window.
+    juce::Rectangle<int> displayAreaOf (const DrawnChange& row)
+    {
+        auto& panel = *rig.find (juce::String ("random.") + row.panel).getParentComponent();
+        for (auto* child : panel.getChildren())
+            if (dynamic_cast<wrenfield::gui::WaveformDisplayComponent*> (child) != nullptr
+                || dynamic_cast<wrenfield::gui::EnvelopeDisplayComponent*> (child) != nullptr)
+                return window.getLocalArea (child, child->getLocalBounds());
+        ADD_FAILURE() << "no display in the " << row.panel << " panel";
+        return {};
     }
 
     test::EditorRig rig;
@@ -214,6 +278,32 @@ TEST_F (EditorRepaintTest, TheWindowAfterManyTicksIsTheWindowPaintedFresh)
 
         letTheMetersRest();
         expectShownAsPaintedFresh ("at rest");
+    }
+}
+
+TEST_F (EditorRepaintTest, EachDrawnValueChangedAloneIsShownAfterTheTick)
+{
+    ASSERT_GT (window.frames, 0) << "the window never painted";
+    editor.setPage (Page::main);
+    for (const auto& row : drawnChanges)
+        set (row, row.settled, juce::sendNotificationSync);
+
+    for (const auto& row : drawnChanges)
+    {
+        SCOPED_TRACE (row.what);
+        tick();
+        const auto before = expectShownAsPaintedFresh ("settled");
+
+        set (row, row.changed, juce::dontSendNotification);
+        tick();
+        const auto after = expectShownAsPaintedFresh ("changed alone");
+
+        // Otherwise the row would pass with no refresh at all.
+        const auto display = displayAreaOf (row);
+        EXPECT_GT (compare (before.getClippedImage (display), after.getClippedImage (display)).pixels, 0)
+            << "the change draws nothing new in its display";
+
+        set (row, row.settled, juce::sendNotificationSync);
     }
 }
 
