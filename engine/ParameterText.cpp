@@ -131,9 +131,9 @@ std::optional<double> readLeadingNumber (const juce::String& text)
 {
     // Texts the framework reads as 0 for want of a digit, or as "inf" or "nan", hold no number.
     const auto start = text.trimStart();
-    const int afterSign = start[0] == '+' || start[0] == '-' ? 1 : 0;
-    const bool startsWithNumber = juce::CharacterFunctions::isDigit (start[afterSign])
-                                  || (start[afterSign] == '.' && juce::CharacterFunctions::isDigit (start[afterSign + 1]));
+    const int n = start[0] == '+' || start[0] == '-' ? 1 : 0; // past the sign
+    const bool startsWithNumber = juce::CharacterFunctions::isDigit (start[n])
+                                  || (start[n] == '.' && juce::CharacterFunctions::isDigit (start[n + 1]));
     if (! startsWithNumber)
         return std::nullopt;
 
