@@ -3,6 +3,7 @@
 
 #include "editor/EditorFocusTraverser.h"
 #include "tests/support/EditorRig.h"
+#include "tests/support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,6 @@ void writeSnapshotIfAsked (WrenfieldAudioProcessorEditor& editor, juce::Componen
     juce::PNGImageFormat().writeImageToStream (test::snapshotOf (editor), out);
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 TEST (EditorFocusTraverserTest, EveryTabStopOnEveryPageShowsTheFocus)
 {
     test::EditorRig::Options options;
@@ -77,7 +67,7 @@ TEST (EditorFocusTraverserTest, EveryTabStopOnEveryPageShowsTheFocus)
             const auto before = shownAt (editor, *next);
             EXPECT_TRUE (test::pressKey (editor, tab));
             ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), next) << describe (*next);
-            if (samePixels (before, shownAt (editor, *next)))
+            if (test::countDifferingPixels (before, shownAt (editor, *next)) == 0)
                 unseen.add (describe (*next));
             writeSnapshotIfAsked (editor, *next);
             current = next;

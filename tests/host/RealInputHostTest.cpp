@@ -4,6 +4,7 @@
 
 #include "tests/host/PluginHostFixture.h"
 #include "tests/host/RealInputSession.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/RequireDisplay.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -197,19 +198,19 @@ TEST_F (RealInputHostTest, EachPageTabLightsAndShowsItsOwnPage)
         EXPECT_TRUE (arrives ([&]
                               {
                                   pageAfter = capture (layout::pageArea);
-                                  return host::countDifferingPixels (previousPage, pageAfter)
+                                  return test::countDifferingPixels (previousPage, pageAfter)
                                          > layout::pageArea.getWidth() * 4;
                               }))
             << "the page area shows another page";
         const auto tabAfter = capture (layout::tab (page));
         RealInputSession::keepSnapshot (session->captureEditor(), "tab-" + juce::String (page));
 
-        EXPECT_GT (host::countDifferingPixels (tabBefore, tabAfter), tabAfter.getWidth()) << "the tab lights";
+        EXPECT_GT (test::countDifferingPixels (tabBefore, tabAfter), tabAfter.getWidth()) << "the tab lights";
         previousPage = pageAfter;
     }
     // Back on MAIN it looks as it did; a repaint may leave the page area's last column (editor x 1527)
     // a shade off, in the background colour instead of the card's blend.
-    EXPECT_LE (host::countDifferingPixels (firstMainPage, previousPage), layout::pageArea.getHeight())
+    EXPECT_LE (test::countDifferingPixels (firstMainPage, previousPage), layout::pageArea.getHeight())
         << "MAIN again looks as it did";
     EXPECT_TRUE (session->getLog().getEvents().empty()) << "changing pages changes no sound";
 }
@@ -284,7 +285,7 @@ TEST_F (RealInputHostTest, TabFromAClickedTabReachesAKnobThatShowsItsRingAndStep
     const auto unfocused = capture (knobArea);
     for (int press = 0; press < 4; ++press)
         session->tapKey (Key::tab);
-    EXPECT_TRUE (arrives ([&] { return host::countDifferingPixels (unfocused, capture (knobArea)) > 200; }))
+    EXPECT_TRUE (arrives ([&] { return test::countDifferingPixels (unfocused, capture (knobArea)) > 200; }))
         << "the knob shows a ring on screen";
     RealInputSession::keepSnapshot (session->captureEditor(), "knob-focused");
 
@@ -325,7 +326,7 @@ TEST_F (RealInputHostTest, TheNextPresetButtonLoadsANewSoundOneGesturePerParamet
     EXPECT_TRUE (arrives ([&]
                           {
                               selectorAfter = capture (layout::presetSelector);
-                              return host::countDifferingPixels (selectorBefore, selectorAfter) > 20;
+                              return test::countDifferingPixels (selectorBefore, selectorAfter) > 20;
                           }))
         << "the selector names the new preset";
     RealInputSession::keepSnapshot (session->captureEditor(), "next-preset");

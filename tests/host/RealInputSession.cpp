@@ -1,6 +1,7 @@
 #include "tests/host/RealInputSession.h"
 
 #include "tests/host/PluginHostFixture.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/RequireDisplay.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,9 @@ bool RealInputSession::openEditor()
     // between two looks at its frame and middle.
     const juce::Rectangle<int> probes[] = { { 0, 0, editorWidth, 8 }, { 0, editorHeight / 2, editorWidth, 8 } };
     std::vector<juce::Image> previous;
-    const bool settled = pumpUntil ([this, &probes, &previous]
+    const auto samePicture = [] (const juce::Image& a, const juce::Image& b)
+    { return test::countDifferingPixels (a, b) == 0; };
+    const bool settled = pumpUntil ([this, &probes, &previous, &samePicture]
                                     {
                                         std::vector<juce::Image> current;
                                         for (const auto& probe : probes)
@@ -211,8 +214,7 @@ bool RealInputSession::openEditor()
                                         const bool same = ! isUniform (current.front())
                                                           && previous.size() == current.size()
                                                           && std::equal (current.begin(), current.end(), previous.begin(),
-                                                                         [] (const juce::Image& a, const juce::Image& b)
-                                                                         { return imagesEqual (a, b); });
+                                                                         samePicture);
                                         previous = std::move (current);
                                         return same;
                                     },
@@ -357,29 +359,6 @@ void RealInputSession::keepSnapshot (const juce::Image& image, const juce::Strin
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
-bool imagesEqual (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-int countDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return -1;
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++count;
-    return count;
 }
 
 std::int64_t residentBytes()

@@ -122,10 +122,6 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// Pixel comparisons of two captures: false / -1 when they differ in size or one is missing.
-bool imagesEqual (const juce::Image& a, const juce::Image& b);
-int countDifferingPixels (const juce::Image& a, const juce::Image& b);
-
 // Resident memory of this process in bytes, from /proc/self/statm.
 std::int64_t residentBytes();
 } // namespace host

@@ -2,8 +2,8 @@
 // with a window manager running, driven by real mouse and keyboard events from the X server and
 // seen through screenshots of its window.
 
-#include "tests/host/RealInputSession.h"
 #include "tests/host/X11InputDriver.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/RequireDisplay.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -166,7 +166,7 @@ TEST (StandaloneRealInputTest, AfterTheSettingsDialogClosesTheFirstTabShowsTheEd
 
         const auto unfocused = program.captureEditor (firstStopArea);
         program.getInput().tapKey (Key::tab);
-        EXPECT_TRUE (waitFor ([&] { return host::countDifferingPixels (unfocused, program.captureEditor (firstStopArea)) > 40; },
+        EXPECT_TRUE (waitFor ([&] { return test::countDifferingPixels (unfocused, program.captureEditor (firstStopArea)) > 40; },
                               3000))
             << "no ring appeared on the first stop";
     }

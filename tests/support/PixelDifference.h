@@ -1,0 +1,23 @@
+#pragma once
+
+// Whether a picture changed: the editor's snapshots and the X server's captures are compared pixel
+// for pixel, with no tolerance.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace test
+{
+// How many pixels two pictures of the same area differ in; -1 when their sizes differ or one is
+// missing.
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+} // namespace test
