@@ -1,0 +1,187 @@
+// How the standalone program ends, every way a user ends it: the window manager closes its window
+// with a menu, a dialog or a drag live, or the terminal sends Ctrl+C or SIGTERM. Each way must end
+// the process with status 0 (a crash at exit loses nothing a user sees, but it is a crash) and
+// keep the sound for the next launch.
+
+#include "tests/host/PluginHostFixture.h"
+#include "tests/host/StandaloneProgram.h"
+#include "tests/support/PixelDifference.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace
+{
+using host::StandaloneProgram;
+using Key = host::X11InputDriver::Key;
+
+// The editor's fixed layout, in editor coordinates.
+namespace layout
+{
+const juce::Point<int> previousPresetButton { 317, 31 };
+const juce::Point<int> saveAsButton { 460, 73 };
+const juce::Rectangle<int> deleteButtonArea { 506, 60, 76, 26 };
+const juce::Point<int> outputValueBox { 1379, 104 };
+const juce::Rectangle<int> outputValueBoxArea { 1335, 94, 88, 20 };
+const juce::Point<int> osc2LevelKnob { 1179, 235 };
+} // namespace layout
+
+// The program's own limit is 2 s; the rest is room for a busy machine.
+constexpr int exitTimeoutMilliseconds = 5000;
+
+juce::String readSetting (const juce::File& settingsFile, const juce::String& key)
+{
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile settings (settingsFile, options);
+    return settings.getValue (key);
+}
+
+// The sound a settings file keeps, as the plug-in shows it once a host restores it: each
+// parameter's text in the plug-in's order, or empty when the file keeps no sound.
+juce::StringArray soundIn (const juce::File& settingsFile)
+{
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (readSetting (settingsFile, "filterState")) || state.isEmpty())
+        return {};
+    const auto plugin = host::loadWrenfield();
+    if (plugin == nullptr)
+        return {};
+    const auto blob = host::wrapAsHostState (state);
+    plugin->setStateInformation (blob.getData(), (int) blob.getSize());
+
+    juce::StringArray texts;
+    for (auto* parameter : plugin->getParameters())
+        texts.add (parameter->getName (100) + ": " + parameter->getCurrentValueAsText());
+    return texts;
+}
+
+// Waits until an area of the editor shows something other than it did, then stays still for long
+// enough that a text box still being edited would have blinked its caret.
+bool waitUntilSettledDifferently (StandaloneProgram& program, juce::Rectangle<int> area, const juce::Image& before)
+{
+    if (! program.waitUntilEditorChanges (area, before))
+        return false;
+    auto last = program.captureEditor (area);
+    int stillFor = 0;
+    return host::waitFor (
+        [&]
+        {
+            const auto now = program.captureEditor (area);
+            stillFor = test::countDifferingPixels (last, now) == 0 ? stillFor + 1 : 0;
+            last = now;
+            return stillFor >= 40 && test::countDifferingPixels (before, now) > 0;
+        },
+        5000);
+}
+
+// Output as a user sets it: a click on its box, the value typed, Return, and the box shows it.
+bool typeOutput (StandaloneProgram& program, const juce::String& text)
+{
+    const auto before = program.captureEditor (layout::outputValueBoxArea);
+    program.clickEditor (layout::outputValueBox);
+    if (! program.waitUntilEditorChanges (layout::outputValueBoxArea, before))
+        return false;
+    program.typeText (text);
+    program.getInput().tapKey (Key::returnKey);
+    return waitUntilSettledDifferently (program, layout::outputValueBoxArea, before);
+}
+
+// What is open when the window manager is asked to close the main window.
+struct OpenThing
+{
+    const char* name;
+    // False when the thing never opened.
+    std::function<bool (StandaloneProgram&)> open;
+};
+
+void PrintTo (const OpenThing& thing, std::ostream* os) { *os << thing.name; }
+
+const OpenThing openThings[] = {
+    { "nothing", [] (StandaloneProgram&) { return true; } },
+    { "settingsDialog", [] (StandaloneProgram& p) { return p.openSettingsDialog() != 0; } },
+    { "optionsMenu", [] (StandaloneProgram& p) { return p.openOptionsMenu() != 0; } },
+    { "stateFileChooser", [] (StandaloneProgram& p) { return p.chooseOptionsItem (1, "Save current state") != 0; } },
+    { "savePresetAsDialog",
+      [] (StandaloneProgram& p)
+      {
+          p.clickEditor (layout::saveAsButton);
+          return p.waitForWindowNamed ("Save Preset As") != 0;
+      } },
+    { "deleteConfirmation",
+      [] (StandaloneProgram& p)
+      {
+          // The home holds one user preset, last in the list: a changed sound steps back to it, and
+          // Delete lights up for it.
+          const auto deleteBefore = p.captureEditor (layout::deleteButtonArea);
+          if (! typeOutput (p, "-12"))
+              return false;
+          p.clickEditor (layout::previousPresetButton);
+          if (! waitUntilSettledDifferently (p, layout::deleteButtonArea, deleteBefore))
+              return false;
+          p.clickEditor (layout::deleteButtonArea.getCentre());
+          return p.waitForWindowNamed ("Delete User Preset") != 0;
+      } },
+    { "knobDrag",
+      [] (StandaloneProgram& p)
+      {
+          const auto knob = p.editorToScreen (layout::osc2LevelKnob);
+          const auto before = p.captureEditor (juce::Rectangle<int> (60, 60).withCentre (layout::osc2LevelKnob));
+          p.getInput().moveTo (knob);
+          p.getInput().pressButton();
+          for (int step = 1; step <= 10; ++step)
+              p.getInput().moveTo (knob - juce::Point<int> (0, 3 * step));
+          // The button stays down: the drag is live when the close comes.
+          return p.waitUntilEditorChanges (juce::Rectangle<int> (60, 60).withCentre (layout::osc2LevelKnob), before);
+      } },
+};
+
+class StandaloneCloseTest : public testing::TestWithParam<OpenThing>
+{
+};
+
+// A close from the window manager dismisses whatever is open and quits at once, as the title
+// bar's close button does; the sound is kept (the file has it, whatever the sound was).
+TEST_P (StandaloneCloseTest, AWindowManagerCloseExitsWithStatusZeroAndKeepsTheSound)
+{
+    // Each run is a first launch: no settings file yet, which is where a crash at exit showed most.
+    StandaloneProgram program;
+    test::TemporaryHome::writeFile (program.getHome().getChildFile (
+                                        "Documents/Orbisant/Briarnook Synth/Presets/User/Glass Harp.wrenfieldpreset"),
+                                    R"({"format": "BriarnookPreset", "schemaVersion": 1, "name": "Glass Harp", )"
+                                    R"("author": "Ann", "pluginVersion": "0.13.0", "parameters": {"filterCutoff": 2500.0}})");
+    ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
+    ASSERT_TRUE (GetParam().open (program)) << GetParam().name << " never opened\n" << program.describeOutput();
+
+    program.closeThroughWindowManager();
+    EXPECT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
+    EXPECT_NE (readSetting (program.getSettingsFile(), "filterState"), "") << "the sound was not kept";
+}
+
+INSTANTIATE_TEST_SUITE_P (Open, StandaloneCloseTest, testing::ValuesIn (openThings),
+                          [] (const testing::TestParamInfo<OpenThing>& row) { return std::string (row.param.name); });
+
+// Ctrl+C in the terminal the program runs from, or SIGTERM (a logout, a service manager), ends it
+// as a close does: status 0, and the sound as the user left it comes back on the next launch.
+class StandaloneSignalTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
+{
+    StandaloneProgram program;
+    ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
+    ASSERT_TRUE (typeOutput (program, "-9")) << "the Output box never showed the typed value";
+
+    program.sendSignal (GetParam());
+    EXPECT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
+    const auto sound = soundIn (program.getSettingsFile());
+    EXPECT_TRUE (sound.contains ("Output: -9.0 dB")) << "the kept sound:\n" << sound.joinIntoString ("\n");
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest, testing::Values (SIGINT, SIGTERM),
+                          [] (const testing::TestParamInfo<int>& row)
+                          { return std::string (row.param == SIGINT ? "interrupt" : "terminate"); });
+} // namespace
