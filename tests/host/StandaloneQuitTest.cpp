@@ -24,8 +24,9 @@ namespace layout
 const juce::Point<int> previousPresetButton { 317, 31 };
 const juce::Point<int> saveAsButton { 460, 73 };
 const juce::Rectangle<int> deleteButtonArea { 506, 60, 76, 26 };
-const juce::Point<int> outputValueBox { 1379, 104 };
-const juce::Rectangle<int> outputValueBoxArea { 1335, 94, 88, 20 };
+// A knob's value box, where a click opens it for typing.
+const juce::Rectangle<int> outputValueBox { 1335, 94, 88, 20 };
+const juce::Rectangle<int> osc2LevelValueBox { 1139, 292, 80, 20 };
 const juce::Point<int> osc2LevelKnob { 1179, 235 };
 } // namespace layout
 
@@ -77,16 +78,16 @@ bool waitUntilSettledDifferently (StandaloneProgram& program, juce::Rectangle<in
         5000);
 }
 
-// Output as a user sets it: a click on its box, the value typed, Return, and the box shows it.
-bool typeOutput (StandaloneProgram& program, const juce::String& text)
+// A value as a user types it: a click on the knob's box, the value, Return, and the box shows it.
+bool typeValue (StandaloneProgram& program, juce::Rectangle<int> valueBox, const juce::String& text)
 {
-    const auto before = program.captureEditor (layout::outputValueBoxArea);
-    program.clickEditor (layout::outputValueBox);
-    if (! program.waitUntilEditorChanges (layout::outputValueBoxArea, before))
+    const auto before = program.captureEditor (valueBox);
+    program.clickEditor (valueBox.getCentre());
+    if (! program.waitUntilEditorChanges (valueBox, before))
         return false;
     program.typeText (text);
     program.getInput().tapKey (Key::returnKey);
-    return waitUntilSettledDifferently (program, layout::outputValueBoxArea, before);
+    return waitUntilSettledDifferently (program, valueBox, before);
 }
 
 // What is open when the window manager is asked to close the main window.
@@ -116,7 +117,7 @@ const OpenThing openThings[] = {
           // The home holds one user preset, last in the list: a changed sound steps back to it, and
           // Delete lights up for it.
           const auto deleteBefore = p.captureEditor (layout::deleteButtonArea);
-          if (! typeOutput (p, "-12"))
+          if (! typeValue (p, layout::outputValueBox, "-12"))
               return false;
           p.clickEditor (layout::previousPresetButton);
           if (! waitUntilSettledDifferently (p, layout::deleteButtonArea, deleteBefore))
@@ -173,7 +174,7 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
 {
     StandaloneProgram program;
     ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
-    ASSERT_TRUE (typeOutput (program, "-9")) << "the Output box never showed the typed value";
+    ASSERT_TRUE (typeValue (program, layout::outputValueBox, "-9")) << "the Output box never showed the typed value";
 
     program.sendSignal (GetParam());
     EXPECT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
@@ -184,4 +185,36 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
 INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest, testing::Values (SIGINT, SIGTERM),
                           [] (const testing::TestParamInfo<int>& row)
                           { return std::string (row.param == SIGINT ? "interrupt" : "terminate"); });
+
+// A settings file the program wrote when it ran in the framework's own application (0.13.0, after
+// the user chose an output, 48 kHz and 256 samples in the Audio/MIDI settings, stepped to the next
+// preset and typed -9 into Output) loads into this one: one more change and a close write the same
+// device settings, the same window place and the same sound with that one change.
+TEST (StandaloneSettingsTest, AFileFromTheFrameworksOwnApplicationKeepsItsDeviceSettingsAndSound)
+{
+    const juce::File written (WRENFIELD_HOST_TEST_DATA "/Wrenfield-0.13.0.settings");
+    ASSERT_TRUE (written.existsAsFile());
+    StandaloneProgram program;
+    ASSERT_TRUE (written.copyFileTo (program.getSettingsFile()));
+    ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
+    // A file the program did not load, or did not write, shows here.
+    ASSERT_TRUE (typeValue (program, layout::osc2LevelValueBox, "-20"));
+
+    program.closeThroughWindowManager();
+    ASSERT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
+
+    const auto devicesWritten = juce::parseXML (readSetting (written, "audioSetup"));
+    const auto devicesNow = juce::parseXML (readSetting (program.getSettingsFile(), "audioSetup"));
+    ASSERT_NE (devicesWritten, nullptr);
+    ASSERT_NE (devicesNow, nullptr) << "the device settings were lost";
+    EXPECT_TRUE (devicesNow->isEquivalentTo (devicesWritten.get(), false)) << devicesNow->toString();
+    for (const auto* key : { "shouldMuteInput", "windowX", "windowY" })
+        EXPECT_EQ (readSetting (program.getSettingsFile(), key), readSetting (written, key)) << key;
+
+    auto soundExpected = soundIn (written);
+    ASSERT_TRUE (soundExpected.contains ("Output: -9.0 dB"));
+    ASSERT_TRUE (soundExpected.contains ("Osc 2 Level: -8.0 dB"));
+    soundExpected.set (soundExpected.indexOf ("Osc 2 Level: -8.0 dB"), "Osc 2 Level: -20.0 dB");
+    EXPECT_EQ (soundIn (program.getSettingsFile()).joinIntoString ("\n"), soundExpected.joinIntoString ("\n"));
+}
 } // namespace

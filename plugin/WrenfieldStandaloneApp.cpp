@@ -1,0 +1,85 @@
+#include "plugin/WrenfieldStandaloneApp.h"
+
+#include "plugin/ModalDismissal.h"
+
+#include <utility>
+
+namespace wrenfield
+{
+namespace
+{
+// The framework's window quits straight from its close button, with whatever is open left alive;
+// this one asks the application, like every other way out.
+class WrenfieldStandaloneWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
+    }
+};
+} // namespace
+
+WrenfieldStandaloneApp::WrenfieldStandaloneApp()
+{
+    // The framework's default application's settings, so that a file either one wrote loads into
+    // the other: ~/.config/Wrenfield.settings.
+    juce::PropertiesFile::Options options;
+    options.applicationName = getApplicationName();
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = "~/.config";
+    appProperties.setStorageParameters (options);
+}
+
+const juce::String WrenfieldStandaloneApp::getApplicationName() { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+
+const juce::String WrenfieldStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
+
+void WrenfieldStandaloneApp::initialise (const juce::String&)
+{
+    // First, so that a signal during start-up is a request like any other, not the framework's
+    // own Ctrl+C, which quits without saving the sound.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    queuedXEventPump = std::make_unique<QueuedXEventPump>();
+
+    mainWindow = std::make_unique<WrenfieldStandaloneWindow> (
+        getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        appProperties.getUserSettings(), false);
+    mainWindow->setVisible (true);
+}
+
+void WrenfieldStandaloneApp::shutdown()
+{
+    // The window's holder saves the device settings and the window's place as it goes; the
+    // signals stay ours until everything is on disk.
+    queuedXEventPump = nullptr;
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+    quitSignals = nullptr;
+}
+
+void WrenfieldStandaloneApp::systemRequestedQuit()
+{
+    // A second request (another signal, another close) finds the first under way, which ends in
+    // well under a second; it neither restarts nor hurries it.
+    if (std::exchange (quitting, true))
+        return;
+
+    if (mainWindow != nullptr)
+    {
+        auto& holder = *mainWindow->pluginHolder;
+        holder.savePluginState();
+        // A desktop's own file chooser runs as a child process the chooser kills as it goes.
+        holder.stateFileChooser = nullptr;
+    }
+    dismissModalComponentsThen ([] { quit(); });
+}
+} // namespace wrenfield
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new wrenfield::WrenfieldStandaloneApp(); }
