@@ -173,8 +173,13 @@ std::string StandaloneProgram::waitForExit (int timeoutMilliseconds)
 
 juce::String StandaloneProgram::describeOutput() const
 {
-    const auto text = home.getFolder().getChildFile ("program-errors.txt").loadFileAsString();
-    return text.isEmpty() ? juce::String ("(the program printed nothing)") : "the program printed:\n" + text.getLastCharacters (6000);
+    auto text = home.getFolder().getChildFile ("program-errors.txt").loadFileAsString();
+    if (text.isEmpty())
+        return "(the program printed nothing)";
+    // A sanitizer's report starts at its error line; its first stack is the one that tells.
+    if (const auto report = text.indexOf ("ERROR: "); report > 0)
+        text = text.substring (report);
+    return "the program printed:\n" + text.substring (0, 8000);
 }
 
 //==============================================================================

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -165,8 +168,19 @@ INSTANTIATE_TEST_SUITE_P (Open, StandaloneCloseTest, testing::ValuesIn (openThin
                           [] (const testing::TestParamInfo<OpenThing>& row) { return std::string (row.param.name); });
 
 // Ctrl+C in the terminal the program runs from, or SIGTERM (a logout, a service manager), ends it
-// as a close does: status 0, and the sound as the user left it comes back on the next launch.
-class StandaloneSignalTest : public testing::TestWithParam<int>
+// as a close does: status 0, and the sound as the user left it comes back on the next launch. A
+// second signal while it quits (an impatient Ctrl+C, a service manager that asks twice) changes
+// nothing of that.
+struct SignalCase
+{
+    const char* name;
+    std::vector<int> signals;
+    bool settingsDialogOpen;
+};
+
+void PrintTo (const SignalCase& row, std::ostream* os) { *os << row.name; }
+
+class StandaloneSignalTest : public testing::TestWithParam<SignalCase>
 {
 };
 
@@ -175,16 +189,26 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
     StandaloneProgram program;
     ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
     ASSERT_TRUE (typeValue (program, layout::outputValueBox, "-9")) << "the Output box never showed the typed value";
+    if (GetParam().settingsDialogOpen)
+    {
+        ASSERT_NE (program.openSettingsDialog(), 0u) << "the settings dialog never opened";
+    }
 
-    program.sendSignal (GetParam());
+    for (const auto signalNumber : GetParam().signals)
+    {
+        program.sendSignal (signalNumber);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
     EXPECT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
     const auto sound = soundIn (program.getSettingsFile());
     EXPECT_TRUE (sound.contains ("Output: -9.0 dB")) << "the kept sound:\n" << sound.joinIntoString ("\n");
 }
 
-INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest, testing::Values (SIGINT, SIGTERM),
-                          [] (const testing::TestParamInfo<int>& row)
-                          { return std::string (row.param == SIGINT ? "interrupt" : "terminate"); });
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest,
+                          testing::Values (SignalCase { "interrupt", { SIGINT }, false },
+                                           SignalCase { "terminate", { SIGTERM }, false },
+                                           SignalCase { "interruptThenTerminateWithSettingsOpen", { SIGINT, SIGTERM }, true }),
+                          [] (const testing::TestParamInfo<SignalCase>& row) { return std::string (row.param.name); });
 
 // A settings file the program wrote when it ran in the framework's own application (0.13.0, after
 // the user chose an output, 48 kHz and 256 samples in the Audio/MIDI settings, stepped to the next
