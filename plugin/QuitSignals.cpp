@@ -68,6 +68,7 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onQuitRequested (std
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size (quitSignals); ++i)
         ::sigaction (quitSignals[i], &action, &earlierActions[i]);
+    installed = true;
 }
 
 QuitSignals::~QuitSignals()
@@ -75,8 +76,16 @@ QuitSignals::~QuitSignals()
     if (pipeEnds[0] < 0)
         return;
 
-    for (size_t i = 0; i < std::size (quitSignals); ++i)
-        ::sigaction (quitSignals[i], &earlierActions[i], nullptr);
+    if (installed)
+        for (size_t i = 0; i < std::size (quitSignals); ++i)
+            ::sigaction (quitSignals[i], &earlierActions[i], nullptr);
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+}
+
+void QuitSignals::ignoreFromNowOn()
+{
+    for (const auto signalNumber : quitSignals)
+        ::signal (signalNumber, SIG_IGN);
+    installed = false;
 }
 } // namespace wrenfield

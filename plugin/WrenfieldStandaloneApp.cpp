@@ -55,11 +55,14 @@ void WrenfieldStandaloneApp::initialise (const juce::String&)
 
 void WrenfieldStandaloneApp::shutdown()
 {
-    // The window's holder saves the device settings and the window's place as it goes; the
-    // signals stay ours until everything is on disk.
+    // The window's holder saves the device settings and the window's place as it goes. Signals
+    // stay requests (which find the quit under way) until everything is on disk; after that there
+    // is nothing left for one to do, and they are ignored to the end.
     queuedXEventPump = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+    if (quitSignals != nullptr)
+        quitSignals->ignoreFromNowOn();
     quitSignals = nullptr;
 }
 

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <functional>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -168,14 +167,15 @@ INSTANTIATE_TEST_SUITE_P (Open, StandaloneCloseTest, testing::ValuesIn (openThin
                           [] (const testing::TestParamInfo<OpenThing>& row) { return std::string (row.param.name); });
 
 // Ctrl+C in the terminal the program runs from, or SIGTERM (a logout, a service manager), ends it
-// as a close does: status 0, and the sound as the user left it comes back on the next launch. A
-// second signal while it quits (an impatient Ctrl+C, a service manager that asks twice) changes
-// nothing of that.
+// as a close does: status 0, and the sound as the user left it comes back on the next launch. More
+// signals while it quits (an impatient Ctrl+C, a service manager that asks again) change nothing of
+// that, whichever moment of the quit they come in.
 struct SignalCase
 {
     const char* name;
-    std::vector<int> signals;
+    int signalNumber;
     bool settingsDialogOpen;
+    bool signalAgainUntilGone;
 };
 
 void PrintTo (const SignalCase& row, std::ostream* os) { *os << row.name; }
@@ -194,10 +194,11 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
         ASSERT_NE (program.openSettingsDialog(), 0u) << "the settings dialog never opened";
     }
 
-    for (const auto signalNumber : GetParam().signals)
+    program.sendSignal (GetParam().signalNumber);
+    for (int i = 0; GetParam().signalAgainUntilGone && i < 1000 && program.waitForExit (0) == "still running"; ++i)
     {
-        program.sendSignal (signalNumber);
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        program.sendSignal (GetParam().signalNumber);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
     EXPECT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();
     const auto sound = soundIn (program.getSettingsFile());
@@ -205,9 +206,10 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest,
-                          testing::Values (SignalCase { "interrupt", { SIGINT }, false },
-                                           SignalCase { "terminate", { SIGTERM }, false },
-                                           SignalCase { "interruptThenTerminateWithSettingsOpen", { SIGINT, SIGTERM }, true }),
+                          testing::Values (SignalCase { "interrupt", SIGINT, false, false },
+                                           SignalCase { "terminate", SIGTERM, false, false },
+                                           SignalCase { "interruptAgainUntilGoneWithSettingsOpen", SIGINT, true, true },
+                                           SignalCase { "terminateAgainUntilGone", SIGTERM, false, true }),
                           [] (const testing::TestParamInfo<SignalCase>& row) { return std::string (row.param.name); });
 
 // A settings file the program wrote when it ran in the framework's own application (0.13.0, after

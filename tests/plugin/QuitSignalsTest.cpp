@@ -84,4 +84,26 @@ TEST (QuitSignalsTest, ASignalAfterTheFirstRequestIsAnotherRequest)
     }
     ::sigaction (SIGTERM, &saved, nullptr);
 }
+// A program on its way out with everything saved: a late signal neither reaches the program nor
+// the earlier handler, and the process lives on to its clean exit, with the object gone or not.
+TEST (QuitSignalsTest, IgnoredFromNowOnASignalDoesNothingAtAll)
+{
+    struct sigaction earlier {}, saved {};
+    earlier.sa_handler = earlierHandler;
+    ::sigemptyset (&earlier.sa_mask);
+    ::sigaction (SIGTERM, &earlier, &saved);
+    earlierHandlerCalls = 0;
+    {
+        int calls = 0;
+        QuitSignals signals ([&] { ++calls; });
+        signals.ignoreFromNowOn();
+        ::kill (::getpid(), SIGTERM);
+        test::pumpMessages (50);
+        EXPECT_EQ (calls, 0);
+    }
+    ::kill (::getpid(), SIGTERM);
+    test::pumpMessages (20);
+    EXPECT_EQ (earlierHandlerCalls, 0);
+    ::sigaction (SIGTERM, &saved, nullptr);
+}
 } // namespace
