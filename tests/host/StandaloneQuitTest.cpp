@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P (Signals, StandaloneSignalTest,
 // A settings file the program wrote when it ran in the framework's own application (0.13.0, after
 // the user chose an output, 48 kHz and 256 samples in the Audio/MIDI settings, stepped to the next
 // preset and typed -9 into Output) loads into this one: one more change and a close write the same
-// device settings, the same window place and the same sound with that one change.
+// device settings and the same sound with that one change, under the same keys.
 TEST (StandaloneSettingsTest, AFileFromTheFrameworksOwnApplicationKeepsItsDeviceSettingsAndSound)
 {
     const juce::File written (WRENFIELD_HOST_TEST_DATA "/Wrenfield-0.13.0.settings");
@@ -234,8 +234,11 @@ TEST (StandaloneSettingsTest, AFileFromTheFrameworksOwnApplicationKeepsItsDevice
     ASSERT_NE (devicesWritten, nullptr);
     ASSERT_NE (devicesNow, nullptr) << "the device settings were lost";
     EXPECT_TRUE (devicesNow->isEquivalentTo (devicesWritten.get(), false)) << devicesNow->toString();
-    for (const auto* key : { "shouldMuteInput", "windowX", "windowY" })
-        EXPECT_EQ (readSetting (program.getSettingsFile(), key), readSetting (written, key)) << key;
+    EXPECT_EQ (readSetting (program.getSettingsFile(), "shouldMuteInput"), readSetting (written, "shouldMuteInput"));
+    // Where the window was is kept under the same keys; where the window manager put it this time
+    // is its own business.
+    for (const auto* key : { "windowX", "windowY" })
+        EXPECT_NE (readSetting (program.getSettingsFile(), key), "") << key;
 
     auto soundExpected = soundIn (written);
     ASSERT_TRUE (soundExpected.contains ("Output: -9.0 dB"));
