@@ -77,7 +77,8 @@ void WrenfieldStandaloneApp::systemRequestedQuit()
     {
         auto& holder = *mainWindow->pluginHolder;
         holder.savePluginState();
-        // A desktop's own file chooser runs as a child process the chooser kills as it goes.
+        // The state file chooser goes while the holder it writes into lives: the framework's own
+        // dialog with it, or the desktop's (zenity, kdialog), whose process it ends.
         holder.stateFileChooser = nullptr;
     }
     dismissModalComponentsThen ([] { quit(); });
