@@ -30,18 +30,6 @@ constexpr int menuSettleMilliseconds = 350;
 
 void sleepFor (int milliseconds) { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); }
 
-bool isUniform (const juce::Image& image)
-{
-    if (! image.isValid())
-        return true;
-    const auto first = image.getPixelAt (0, 0);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y) != first)
-                return false;
-    return true;
-}
-
 std::string describeWaitStatus (int status)
 {
     if (WIFEXITED (status))
@@ -139,8 +127,8 @@ bool StandaloneProgram::start()
             unchanged = bounds == lastBounds ? unchanged + 1 : 0;
             lastBounds = bounds;
             return unchanged >= 5 && bounds.getWidth() >= editorWidth && bounds.getHeight() >= editorHeight
-                   && ! isUniform (input.capture (mainWindow, { 8, 4, 60, 22 }))
-                   && ! isUniform (captureEditor ({ 0, 0, editorWidth, 120 }));
+                   && ! test::isUniform (input.capture (mainWindow, { 8, 4, 60, 22 }))
+                   && ! test::isUniform (captureEditor ({ 0, 0, editorWidth, 120 }));
         },
         20000);
     return settled;
@@ -267,7 +255,7 @@ unsigned long StandaloneProgram::openOptionsMenu()
             {
                 for (auto candidate : getShownWindows())
                     if (! before.contains (candidate) && input.getScreenBounds (candidate).getHeight() > 40
-                        && ! isUniform (input.capture (candidate)))
+                        && ! test::isUniform (input.capture (candidate)))
                         menu = candidate;
                 return menu != 0;
             },

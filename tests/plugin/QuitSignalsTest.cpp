@@ -16,7 +16,35 @@ namespace
 using wrenfield::QuitSignals;
 
 volatile std::sig_atomic_t earlierHandlerCalls = 0;
-extern "C" void earlierHandler (int) { earlierHandlerCalls = earlierHandlerCalls + 1; }
+extern "C" void countEarlierHandlerCall (int) { earlierHandlerCalls = earlierHandlerCalls + 1; }
+
+// A handler of the test's own stands in for whatever was there before QuitSignals, and tells when a
+// signal reached it instead; the test program's own handling comes back when it goes.
+class EarlierHandler
+{
+public:
+    explicit EarlierHandler (int signalToHandle) : signalNumber (signalToHandle)
+    {
+        struct sigaction counting {};
+        counting.sa_handler = countEarlierHandlerCall;
+        ::sigemptyset (&counting.sa_mask);
+        ::sigaction (signalNumber, &counting, &saved);
+        earlierHandlerCalls = 0;
+    }
+
+    ~EarlierHandler() { ::sigaction (signalNumber, &saved, nullptr); }
+
+private:
+    int signalNumber;
+    struct sigaction saved {};
+};
+
+// From outside, as a terminal or kill sends it: any thread of the process may take it.
+void sendToThisProcess (int signalNumber, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        ::kill (::getpid(), signalNumber);
+}
 
 TEST (QuitSignalsTest, EachQuitSignalBecomesOneCallOnTheMessageThread)
 {
@@ -30,14 +58,7 @@ TEST (QuitSignalsTest, EachQuitSignalBecomesOneCallOnTheMessageThread)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (::strsignal (c.signalNumber)) + " x" + std::to_string (c.signalsSent));
-
-        // A handler of the test's own stands in for whatever was there before, and tells if a
-        // signal reached it instead.
-        struct sigaction earlier {}, saved {};
-        earlier.sa_handler = earlierHandler;
-        ::sigemptyset (&earlier.sa_mask);
-        ::sigaction (c.signalNumber, &earlier, &saved);
-        earlierHandlerCalls = 0;
+        const EarlierHandler earlier (c.signalNumber);
         {
             int calls = 0;
             bool onMessageThread = false;
@@ -48,9 +69,7 @@ TEST (QuitSignalsTest, EachQuitSignalBecomesOneCallOnTheMessageThread)
                     onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
                 });
 
-            // From outside, as a terminal or kill sends it: any thread of the process may take it.
-            for (int i = 0; i < c.signalsSent; ++i)
-                ::kill (::getpid(), c.signalNumber);
+            sendToThisProcess (c.signalNumber, c.signalsSent);
             test::pumpMessages (100);
 
             EXPECT_EQ (calls, 1) << "signals that come before the loop wakes are one request";
@@ -58,52 +77,40 @@ TEST (QuitSignalsTest, EachQuitSignalBecomesOneCallOnTheMessageThread)
             EXPECT_EQ (earlierHandlerCalls, 0);
         }
 
-        ::kill (::getpid(), c.signalNumber);
+        sendToThisProcess (c.signalNumber);
         test::pumpMessages (20);
         EXPECT_EQ (earlierHandlerCalls, 1) << "the earlier handler is back";
-        ::sigaction (c.signalNumber, &saved, nullptr);
     }
 }
 
 TEST (QuitSignalsTest, ASignalAfterTheFirstRequestIsAnotherRequest)
 {
-    struct sigaction earlier {}, saved {};
-    earlier.sa_handler = earlierHandler;
-    ::sigemptyset (&earlier.sa_mask);
-    ::sigaction (SIGTERM, &earlier, &saved);
-    earlierHandlerCalls = 0;
-    {
-        int calls = 0;
-        const QuitSignals signals ([&] { ++calls; });
-        ::kill (::getpid(), SIGTERM);
-        test::pumpMessages (50);
-        ::kill (::getpid(), SIGTERM);
-        test::pumpMessages (50);
-        EXPECT_EQ (calls, 2);
-        EXPECT_EQ (earlierHandlerCalls, 0);
-    }
-    ::sigaction (SIGTERM, &saved, nullptr);
+    const EarlierHandler earlier (SIGTERM);
+    int calls = 0;
+    const QuitSignals signals ([&] { ++calls; });
+    sendToThisProcess (SIGTERM);
+    test::pumpMessages (50);
+    sendToThisProcess (SIGTERM);
+    test::pumpMessages (50);
+    EXPECT_EQ (calls, 2);
+    EXPECT_EQ (earlierHandlerCalls, 0);
 }
+
 // A program on its way out with everything saved: a late signal neither reaches the program nor
 // the earlier handler, and the process lives on to its clean exit, with the object gone or not.
 TEST (QuitSignalsTest, IgnoredFromNowOnASignalDoesNothingAtAll)
 {
-    struct sigaction earlier {}, saved {};
-    earlier.sa_handler = earlierHandler;
-    ::sigemptyset (&earlier.sa_mask);
-    ::sigaction (SIGTERM, &earlier, &saved);
-    earlierHandlerCalls = 0;
+    const EarlierHandler earlier (SIGTERM);
     {
         int calls = 0;
         QuitSignals signals ([&] { ++calls; });
         signals.ignoreFromNowOn();
-        ::kill (::getpid(), SIGTERM);
+        sendToThisProcess (SIGTERM);
         test::pumpMessages (50);
         EXPECT_EQ (calls, 0);
     }
-    ::kill (::getpid(), SIGTERM);
+    sendToThisProcess (SIGTERM);
     test::pumpMessages (20);
     EXPECT_EQ (earlierHandlerCalls, 0);
-    ::sigaction (SIGTERM, &saved, nullptr);
 }
 } // namespace
