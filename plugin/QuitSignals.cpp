@@ -3,8 +3,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
-#include <iterator>
 #include <csignal>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
