@@ -7,8 +7,7 @@
 
 namespace
 {
-// The framework's VST3 host keeps each component's own state, base64-encoded, inside its
-// "VST3PluginState" document; this builds the same wrapping around a hand-written processor state.
+// A hand-written processor state, wrapped as the framework's VST3 host keeps it.
 juce::MemoryBlock makeHostStateBlob (const juce::String& processorStateXml)
 {
     const auto processorState = juce::parseXML (processorStateXml);
@@ -18,13 +17,7 @@ juce::MemoryBlock makeHostStateBlob (const juce::String& processorStateXml)
 
     juce::MemoryBlock componentState;
     juce::AudioProcessor::copyXmlToBinary (*processorState, componentState);
-
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (hostState, blob);
-    return blob;
+    return host::wrapAsHostState (componentState);
 }
 
 TEST (MigrationHostTest, OlderProjectRestoresCompatibilityValues)

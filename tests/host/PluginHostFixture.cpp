@@ -50,6 +50,16 @@ juce::AudioProcessorParameter* findBypass (juce::AudioPluginInstance& plugin)
     return nullptr;
 }
 
+juce::MemoryBlock wrapAsHostState (const juce::MemoryBlock& processorState)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (processorState.toBase64Encoding());
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (hostState, blob);
+    return blob;
+}
+
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numSamples, int blockSize,
                                  const juce::MidiBuffer& midi)
 {

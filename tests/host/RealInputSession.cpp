@@ -26,18 +26,6 @@ namespace
 // Far enough from the screen's corner that the whole window, title bar included, is on screen.
 const juce::Point<int> windowPosition { 40, 40 };
 
-bool isUniform (const juce::Image& image)
-{
-    if (! image.isValid())
-        return true;
-    const auto first = image.getPixelAt (0, 0);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y) != first)
-                return false;
-    return true;
-}
-
 // Time for the server's event to reach the plug-in's connection and be handled.
 constexpr int settleMilliseconds = 40;
 } // namespace
@@ -211,7 +199,7 @@ bool RealInputSession::openEditor()
                                         std::vector<juce::Image> current;
                                         for (const auto& probe : probes)
                                             current.push_back (captureEditor (probe));
-                                        const bool same = ! isUniform (current.front())
+                                        const bool same = ! test::isUniform (current.front())
                                                           && previous.size() == current.size()
                                                           && std::equal (current.begin(), current.end(), previous.begin(),
                                                                          samePicture);

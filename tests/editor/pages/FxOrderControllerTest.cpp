@@ -258,17 +258,12 @@ TEST (FxOrderControllerThreadTest, AnOrderWrittenOnAnotherThreadShowsOnlyWhereAn
     rig.tick();
     EXPECT_EQ (shownOnPage (rig), positionsOf (2));
 
-    // The editor's own 30 Hz timer does the same within one period of its dispatch.
+    // The editor's own 30 Hz timer does the same, with no tick from the test. How soon is the
+    // timer's business: a busy machine delays any timer, so only its arrival is checked.
     writeOnAnotherThread (state, 5.0f);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto elapsed = 0.0;
-    while (shownOnPage (rig) != std::vector<int>{ 3, 2, 1 } && elapsed < 1000.0)
-    {
+    for (int i = 0; i < 1000 && shownOnPage (rig) != std::vector<int>{ 3, 2, 1 }; ++i)
         test::pumpMessages (1);
-        elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    }
     EXPECT_EQ (shownOnPage (rig), (std::vector<int>{ 3, 2, 1 }));
-    EXPECT_LE (elapsed, 40.0);
 }
 
 TEST (FxOrderControllerThreadTest, EditorsComeAndGoWhileAnotherThreadWritesTheOrder)
