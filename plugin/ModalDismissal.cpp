@@ -24,7 +24,7 @@ void dismissUntil (std::function<void()> then, juce::uint32 deadline)
 
 void dismissModalComponentsThen (std::function<void()> then, int timeoutMilliseconds)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMilliseconds));
-    dismissUntil (std::move (then), deadline);
+    const auto timeout = static_cast<juce::uint32> (juce::jmax (0, timeoutMilliseconds));
+    dismissUntil (std::move (then), juce::Time::getMillisecondCounter() + timeout);
 }
 } // namespace wrenfield
