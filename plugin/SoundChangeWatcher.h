@@ -41,6 +41,6 @@ private:
     std::function<void()> onSoundChanged;
 
     std::vector<float> reportedValues;
-    std::vector<float> values;  // reused, so that a look allocates only when the parameter count grows
+    std::vector<float> values; // reused, so that a look allocates only when the parameter count grows
 };
 } // namespace wrenfield

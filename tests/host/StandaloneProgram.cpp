@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +68,10 @@ StandaloneProgram::StandaloneProgram (const juce::String& displayToUse)
                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                     "<WrenfieldGuiPreferences format=\"1\" hoverHelp=\"0\" welcomeEnabled=\"1\" "
                                     "welcomeSeen=\"1\"/>\n");
-    const auto windowManagerCommand = displayName.isEmpty()
-                                          ? juce::StringArray { "openbox", "--sm-disable" }
-                                          : juce::StringArray { "env", "DISPLAY=" + displayName, "openbox", "--sm-disable" };
+    juce::StringArray windowManagerCommand;
+    if (displayName.isNotEmpty())
+        windowManagerCommand.addArray (juce::StringArray { "env", "DISPLAY=" + displayName });
+    windowManagerCommand.addArray (juce::StringArray { "openbox", "--sm-disable" });
     if (input.isAvailable() && windowManager.start (windowManagerCommand, 0))
         waitFor ([this] { return input.hasWindowManager(); });
 }

@@ -32,7 +32,8 @@ inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, int
     const auto differs = [tolerance] (juce::Colour p, juce::Colour q)
     {
         return std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-               || std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
+               || std::abs (p.getBlue() - q.getBlue()) > tolerance
+               || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
     };
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
