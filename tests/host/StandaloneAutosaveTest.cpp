@@ -70,8 +70,8 @@ FileIdentity identityOf (const juce::File& file)
     return { status.st_ino, status.st_mtim, status.st_ctim };
 }
 
-// Waits until the file keeps a sound other than the one it kept before (the default sound, when it
-// kept none) in which every one of these texts appears.
+// Waits until the file keeps a sound other than the one it kept before (if any), in which every
+// one of these texts appears.
 bool waitUntilKept (const juce::File& settingsFile, const juce::String& stateBefore, const juce::StringArray& texts)
 {
     return host::waitFor (
