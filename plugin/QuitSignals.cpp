@@ -13,13 +13,15 @@ namespace wrenfield
 {
 namespace
 {
-constexpr int quitSignals[] = { SIGINT, SIGTERM };
+// Ctrl+C, a kill or a logout, and a closed terminal (the hang-up).
+constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 // One pipe for the process's whole life, never closed: a handler still running on another thread
 // while an instance goes can only ever write into it.
 int pipeEnds[2] = { -1, -1 };
 
 struct sigaction earlierActions[std::size (quitSignals)];
+bool handled[std::size (quitSignals)] = {};
 
 extern "C" void onQuitSignal (int)
 {
@@ -67,7 +69,13 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onQuitRequested (std
     // Other threads' blocking calls go on as if nothing had happened.
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size (quitSignals); ++i)
-        ::sigaction (quitSignals[i], &action, &earlierActions[i]);
+    {
+        ::sigaction (quitSignals[i], nullptr, &earlierActions[i]);
+        // Started with hang-ups ignored (nohup), the program is meant to outlive its terminal.
+        handled[i] = ! (quitSignals[i] == SIGHUP && earlierActions[i].sa_handler == SIG_IGN);
+        if (handled[i])
+            ::sigaction (quitSignals[i], &action, nullptr);
+    }
     installed = true;
 }
 
@@ -78,7 +86,8 @@ QuitSignals::~QuitSignals()
 
     if (installed)
         for (size_t i = 0; i < std::size (quitSignals); ++i)
-            ::sigaction (quitSignals[i], &earlierActions[i], nullptr);
+            if (handled[i])
+                ::sigaction (quitSignals[i], &earlierActions[i], nullptr);
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// Ctrl+C in a terminal (SIGINT) and SIGTERM (a logout, kill, a service manager) as a quit request on
-// the message thread, so the program can end the way a window close ends it instead of dying where
-// it stands. The handler only writes a byte into a pipe that the framework's Linux event loop
-// watches; everything else happens on the message thread. One instance at a time; the signals'
-// earlier handlers come back when it goes, unless it was told to ignore them from then on.
+// Ctrl+C in a terminal (SIGINT), SIGTERM (a logout, kill, a service manager) and a closed terminal
+// (SIGHUP, unless the program was started with it ignored) as a quit request on the message thread,
+// so the program can end the way a window close ends it instead of dying where it stands. The
+// handler only writes a byte into a pipe that the framework's Linux event loop watches; everything
+// else happens on the message thread. One instance at a time; the signals' earlier handlers come
+// back when it goes, unless it was told to ignore them from then on.
 
 #include <functional>
 

@@ -51,6 +51,13 @@ void WrenfieldStandaloneApp::initialise (const juce::String&)
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         appProperties.getUserSettings(), false);
     mainWindow->setVisible (true);
+
+    // A changed sound goes into the settings, whose own delayed save writes the file a few seconds
+    // after the last change, through a temporary file and a rename: a kill or a lost display then
+    // finds the sound of a few seconds before, and nothing is written at rest.
+    auto& holder = *mainWindow->pluginHolder;
+    soundChangeWatcher = std::make_unique<SoundChangeWatcher> ([&holder] { return holder.processor.get(); },
+                                                               [&holder] { holder.savePluginState(); });
 }
 
 void WrenfieldStandaloneApp::shutdown()
@@ -58,6 +65,7 @@ void WrenfieldStandaloneApp::shutdown()
     // The window's holder saves the device settings and the window's place as it goes. Signals
     // stay requests (which find the quit under way) until everything is on disk; after that there
     // is nothing left for one to do, and they are ignored to the end.
+    soundChangeWatcher = nullptr;
     queuedXEventPump = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();

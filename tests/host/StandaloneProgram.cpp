@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -59,14 +60,19 @@ juce::File StandaloneProgram::getExecutable()
     return juce::File (WRENFIELD_STANDALONE_PROGRAM);
 }
 
-StandaloneProgram::StandaloneProgram()
+StandaloneProgram::StandaloneProgram (const juce::String& displayToUse)
+    : displayName (displayToUse), input (displayToUse)
 {
     test::requireDisplay();
     test::TemporaryHome::writeFile (home.getFolder().getChildFile (".config/Orbisant/Wrenfield/GUI.properties"),
                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                     "<WrenfieldGuiPreferences format=\"1\" hoverHelp=\"0\" welcomeEnabled=\"1\" "
                                     "welcomeSeen=\"1\"/>\n");
-    if (input.isAvailable() && windowManager.start ("openbox --sm-disable", 0))
+    juce::StringArray windowManagerCommand;
+    if (displayName.isNotEmpty())
+        windowManagerCommand.addArray (juce::StringArray { "env", "DISPLAY=" + displayName });
+    windowManagerCommand.addArray (juce::StringArray { "openbox", "--sm-disable" });
+    if (input.isAvailable() && windowManager.start (windowManagerCommand, 0))
         waitFor ([this] { return input.hasWindowManager(); });
 }
 
@@ -80,10 +86,8 @@ StandaloneProgram::~StandaloneProgram()
         ::kill (program, SIGKILL);
         ::waitpid (program, nullptr, 0);
     }
-    windowManager.kill();
-    windowManager.waitForProcessToFinish (5000);
-    if (input.isAvailable())
-        waitFor ([this] { return ! input.hasWindowManager(); });
+    closeTerminal();
+    leaveDisplay();
 }
 
 juce::File StandaloneProgram::getSettingsFile() const
@@ -91,24 +95,87 @@ juce::File StandaloneProgram::getSettingsFile() const
     return home.getFolder().getChildFile (".config/Wrenfield.settings");
 }
 
-bool StandaloneProgram::start()
+bool StandaloneProgram::start() { return spawn (nullptr); }
+
+bool StandaloneProgram::startInTerminal()
 {
-    if (! input.isAvailable() || ! input.hasWindowManager())
+    closeTerminal();
+    terminalMaster = ::posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminalMaster < 0)
         return false;
+    if (::grantpt (terminalMaster) != 0 || ::unlockpt (terminalMaster) != 0 || ::ptsname (terminalMaster) == nullptr)
+    {
+        closeTerminal();
+        return false;
+    }
+    const std::string terminalPath = ::ptsname (terminalMaster);
+    return spawn (terminalPath.c_str());
+}
+
+void StandaloneProgram::closeTerminal()
+{
+    if (terminalMaster >= 0)
+        ::close (terminalMaster);
+    terminalMaster = -1;
+}
+
+bool StandaloneProgram::spawn (const char* terminalPath)
+{
+    if (! input.isAvailable() || ! input.hasWindowManager() || (program > 0 && ! waitStatus.has_value()))
+        return false;
+    program = -1;
+    waitStatus.reset();
+    mainWindow = 0;
 
     // Its error stream goes to a file in its home; the framework's child process would reap it
     // without telling a crash from a clean exit, so it is spawned and waited for here.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (terminalPath != nullptr)
+    {
+        // Opened by the leader of a new session, the terminal becomes the session's own.
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
+        posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDOUT_FILENO);
+    }
+    else
+    {
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     const auto errorLog = home.getFolder().getChildFile ("program-errors.txt").getFullPathName().toStdString();
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+    // The signals as a shell leaves them to a program it starts, whatever this process does with them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t signals;
+    sigemptyset (&signals);
+    posix_spawnattr_setsigmask (&attributes, &signals);
+    for (const auto signalNumber : { SIGHUP, SIGINT, SIGTERM })
+        sigaddset (&signals, signalNumber);
+    posix_spawnattr_setsigdefault (&attributes, &signals);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (terminalPath != nullptr)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags (&attributes, flags);
+
+    std::vector<std::string> environment;
+    for (auto** variable = environ; *variable != nullptr; ++variable)
+        if (displayName.isEmpty() || std::strncmp (*variable, "DISPLAY=", 8) != 0)
+            environment.emplace_back (*variable);
+    if (displayName.isNotEmpty())
+        environment.push_back ("DISPLAY=" + displayName.toStdString());
+    std::vector<char*> environmentPointers;
+    for (auto& variable : environment)
+        environmentPointers.push_back (variable.data());
+    environmentPointers.push_back (nullptr);
 
     const auto path = getExecutable().getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (path.c_str()), nullptr };
-    const auto result = ::posix_spawn (&program, path.c_str(), &actions, nullptr, arguments, environ);
+    const auto result = ::posix_spawn (&program, path.c_str(), &actions, &attributes, arguments,
+                                       environmentPointers.data());
     posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
     if (result != 0)
     {
         program = -1;
@@ -290,5 +357,45 @@ unsigned long StandaloneProgram::chooseOptionsItem (int itemIndex, const juce::S
     return 0;
 }
 
+bool StandaloneProgram::typeValue (juce::Rectangle<int> valueBox, const juce::String& text)
+{
+    const auto before = captureEditor (valueBox);
+    clickEditor (valueBox.getCentre());
+    if (! waitUntilEditorChanges (valueBox, before))
+        return false;
+    typeText (text);
+    input.tapKey (X11InputDriver::Key::returnKey);
+    return waitUntilSettledDifferently (valueBox, before);
+}
+
+bool StandaloneProgram::waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before)
+{
+    if (! waitUntilEditorChanges (editorArea, before))
+        return false;
+    auto last = captureEditor (editorArea);
+    int stillFor = 0;
+    return waitFor (
+        [&]
+        {
+            const auto now = captureEditor (editorArea);
+            stillFor = test::countDifferingPixels (last, now) == 0 ? stillFor + 1 : 0;
+            last = now;
+            return stillFor >= 40 && test::countDifferingPixels (before, now) > 0;
+        },
+        5000);
+}
+
 void StandaloneProgram::closeThroughWindowManager() { input.askWindowManagerToClose (mainWindow); }
+
+void StandaloneProgram::leaveDisplay()
+{
+    if (windowManager.isRunning())
+    {
+        windowManager.kill();
+        windowManager.waitForProcessToFinish (5000);
+        if (input.isAvailable())
+            waitFor ([this] { return ! input.hasWindowManager(); });
+    }
+    input.disconnect();
+}
 } // namespace host

@@ -34,9 +34,9 @@ public:
     static juce::File getExecutable();
 
     // A home whose GUI preferences have the welcome screen seen and hover help off (no card or tip
-    // covers a control), and openbox running on the display. A test without a display ends here,
-    // skipped.
-    StandaloneProgram();
+    // covers a control), and openbox running on the display: the test's own, or the one named
+    // (":N"). A test without a display ends here, skipped.
+    explicit StandaloneProgram (const juce::String& displayName = {});
     ~StandaloneProgram();
 
     const juce::File& getHome() const noexcept { return home.getFolder(); }
@@ -45,8 +45,14 @@ public:
     X11InputDriver& getInput() noexcept { return input; }
 
     // Starts the program and waits until its window is mapped, placed and painted. False, with
-    // what the program printed kept for describeOutput(), when it never is.
+    // what the program printed kept for describeOutput(), when it never is. Again once the last
+    // start's process has ended: the next launch, with the same home.
     bool start();
+    // The same, in a terminal of its own as a user's shell starts it: a new session whose
+    // controlling terminal is a pseudo-terminal, its input and output there.
+    bool startInTerminal();
+    // Closes the terminal window: its master side goes, and the system hangs the terminal up.
+    void closeTerminal();
 
     //==========================================================================
     // The process.
@@ -87,15 +93,29 @@ public:
     unsigned long chooseOptionsItem (int itemIndex, const juce::String& windowTitle);
     unsigned long openSettingsDialog() { return chooseOptionsItem (0, "Audio/MIDI Settings"); }
 
+    // A value as a user types it: a click on a knob's value box, the text, Return, and the box shows
+    // something new and settles.
+    bool typeValue (juce::Rectangle<int> valueBox, const juce::String& text);
+    // Waits until an area of the editor shows something other than it did, then stays still for
+    // long enough that a text box still being edited would have blinked its caret.
+    bool waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before);
+
     // Asks the window manager to close the program's main window, as its close button would.
     void closeThroughWindowManager();
 
+    // Lets go of the display (input and window manager) before a test ends its server under the
+    // program; nothing on the screen can be used afterwards.
+    void leaveDisplay();
+
 private:
     juce::Array<unsigned long> getShownWindows() const;
+    bool spawn (const char* terminalPath);
 
+    juce::String displayName;
     test::TemporaryHome home;
     X11InputDriver input;
     juce::ChildProcess windowManager;
+    int terminalMaster = -1;
     pid_t program = -1;
     std::optional<int> waitStatus;
     unsigned long mainWindow = 0;

@@ -3,9 +3,8 @@
 // the process with status 0 (a crash at exit loses nothing a user sees, but it is a crash) and
 // keep the sound for the next launch.
 
-#include "tests/host/PluginHostFixture.h"
 #include "tests/host/StandaloneProgram.h"
-#include "tests/support/PixelDifference.h"
+#include "tests/host/StandaloneSettings.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +16,9 @@
 
 namespace
 {
+using host::readSetting;
+using host::soundIn;
 using host::StandaloneProgram;
-using Key = host::X11InputDriver::Key;
 
 // The editor's fixed layout, in editor coordinates.
 namespace layout
@@ -34,63 +34,6 @@ const juce::Point<int> osc2LevelKnob { 1179, 235 };
 
 // The program's own limit is 2 s; the rest is room for a busy machine.
 constexpr int exitTimeoutMilliseconds = 5000;
-
-juce::String readSetting (const juce::File& settingsFile, const juce::String& key)
-{
-    juce::PropertiesFile::Options options;
-    juce::PropertiesFile settings (settingsFile, options);
-    return settings.getValue (key);
-}
-
-// The sound a settings file keeps, as the plug-in shows it once a host restores it: each
-// parameter's text in the plug-in's order, or empty when the file keeps no sound.
-juce::StringArray soundIn (const juce::File& settingsFile)
-{
-    juce::MemoryBlock state;
-    if (! state.fromBase64Encoding (readSetting (settingsFile, "filterState")) || state.isEmpty())
-        return {};
-    const auto plugin = host::loadWrenfield();
-    if (plugin == nullptr)
-        return {};
-    const auto blob = host::wrapAsHostState (state);
-    plugin->setStateInformation (blob.getData(), (int) blob.getSize());
-
-    juce::StringArray texts;
-    for (auto* parameter : plugin->getParameters())
-        texts.add (parameter->getName (100) + ": " + parameter->getCurrentValueAsText());
-    return texts;
-}
-
-// Waits until an area of the editor shows something other than it did, then stays still for long
-// enough that a text box still being edited would have blinked its caret.
-bool waitUntilSettledDifferently (StandaloneProgram& program, juce::Rectangle<int> area, const juce::Image& before)
-{
-    if (! program.waitUntilEditorChanges (area, before))
-        return false;
-    auto last = program.captureEditor (area);
-    int stillFor = 0;
-    return host::waitFor (
-        [&]
-        {
-            const auto now = program.captureEditor (area);
-            stillFor = test::countDifferingPixels (last, now) == 0 ? stillFor + 1 : 0;
-            last = now;
-            return stillFor >= 40 && test::countDifferingPixels (before, now) > 0;
-        },
-        5000);
-}
-
-// A value as a user types it: a click on the knob's box, the value, Return, and the box shows it.
-bool typeValue (StandaloneProgram& program, juce::Rectangle<int> valueBox, const juce::String& text)
-{
-    const auto before = program.captureEditor (valueBox);
-    program.clickEditor (valueBox.getCentre());
-    if (! program.waitUntilEditorChanges (valueBox, before))
-        return false;
-    program.typeText (text);
-    program.getInput().tapKey (Key::returnKey);
-    return waitUntilSettledDifferently (program, valueBox, before);
-}
 
 // What is open when the window manager is asked to close the main window.
 struct OpenThing
@@ -119,10 +62,10 @@ const OpenThing openThings[] = {
           // The home holds one user preset, last in the list: a changed sound steps back to it, and
           // Delete lights up for it.
           const auto deleteBefore = p.captureEditor (layout::deleteButtonArea);
-          if (! typeValue (p, layout::outputValueBox, "-12"))
+          if (! p.typeValue (layout::outputValueBox, "-12"))
               return false;
           p.clickEditor (layout::previousPresetButton);
-          if (! waitUntilSettledDifferently (p, layout::deleteButtonArea, deleteBefore))
+          if (! p.waitUntilSettledDifferently (layout::deleteButtonArea, deleteBefore))
               return false;
           p.clickEditor (layout::deleteButtonArea.getCentre());
           return p.waitForWindowNamed ("Delete User Preset") != 0;
@@ -188,7 +131,7 @@ TEST_P (StandaloneSignalTest, ASignalExitsWithStatusZeroAndKeepsTheTypedOutput)
 {
     StandaloneProgram program;
     ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
-    ASSERT_TRUE (typeValue (program, layout::outputValueBox, "-9")) << "the Output box never showed the typed value";
+    ASSERT_TRUE (program.typeValue (layout::outputValueBox, "-9")) << "the Output box never showed the typed value";
     if (GetParam().settingsDialogOpen)
     {
         ASSERT_NE (program.openSettingsDialog(), 0u) << "the settings dialog never opened";
@@ -224,7 +167,7 @@ TEST (StandaloneSettingsTest, AFileFromTheFrameworksOwnApplicationKeepsItsDevice
     ASSERT_TRUE (written.copyFileTo (program.getSettingsFile()));
     ASSERT_TRUE (program.start()) << "the program's window never appeared under openbox\n" << program.describeOutput();
     // A file the program did not load, or did not write, shows here.
-    ASSERT_TRUE (typeValue (program, layout::osc2LevelValueBox, "-20"));
+    ASSERT_TRUE (program.typeValue (layout::osc2LevelValueBox, "-20"));
 
     program.closeThroughWindowManager();
     ASSERT_EQ (program.waitForExit (exitTimeoutMilliseconds), "exit status 0") << program.describeOutput();

@@ -53,9 +53,9 @@ void collectDescendants (Display* display, Window window, bool onlyMapped, juce:
 }
 } // namespace
 
-X11InputDriver::X11InputDriver()
+X11InputDriver::X11InputDriver (const juce::String& displayName)
 {
-    display = XOpenDisplay (nullptr);
+    display = XOpenDisplay (displayName.isEmpty() ? nullptr : displayName.toRawUTF8());
     if (display == nullptr)
         return;
 
@@ -70,10 +70,13 @@ X11InputDriver::X11InputDriver()
     XTestGrabControl (display, True);
 }
 
-X11InputDriver::~X11InputDriver()
+X11InputDriver::~X11InputDriver() { disconnect(); }
+
+void X11InputDriver::disconnect()
 {
     if (display != nullptr)
         XCloseDisplay (display);
+    display = nullptr;
 }
 
 void X11InputDriver::moveTo (juce::Point<int> screenPosition)

@@ -16,11 +16,15 @@ class X11InputDriver
 public:
     enum class Key { returnKey, escape, tab, left, right, up, down, backspace };
 
-    X11InputDriver();
+    // The display DISPLAY names, or the one given (":N").
+    explicit X11InputDriver (const juce::String& displayName = {});
     ~X11InputDriver();
 
-    // False without a display or without the XTest extension.
+    // False without a display or without the XTest extension, and once disconnected.
     bool isAvailable() const noexcept { return display != nullptr; }
+    // Lets go of the display, before a test ends its server: Xlib ends a process whose connection
+    // breaks.
+    void disconnect();
 
     // Each call reaches the server before it returns (XSync); the program still has to pump its
     // event loop to see it.

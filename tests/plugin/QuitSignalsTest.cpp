@@ -1,5 +1,6 @@
-// A quit signal becomes a call on the message thread, and the process lives on to end the way the
-// program chooses, however many signals come; the signal's earlier handler returns afterwards.
+// A quit signal (Ctrl+C, SIGTERM, a closed terminal) becomes a call on the message thread, and the
+// process lives on to end the way the program chooses, however many signals come; the signal's
+// earlier handler returns afterwards.
 
 #include "plugin/QuitSignals.h"
 #include "tests/support/EditorRig.h"
@@ -53,7 +54,7 @@ TEST (QuitSignalsTest, EachQuitSignalBecomesOneCallOnTheMessageThread)
         int signalNumber;
         int signalsSent;
     };
-    const Case cases[] = { { SIGINT, 1 }, { SIGTERM, 1 }, { SIGINT, 3 }, { SIGTERM, 2 } };
+    const Case cases[] = { { SIGINT, 1 }, { SIGTERM, 1 }, { SIGHUP, 1 }, { SIGINT, 3 }, { SIGTERM, 2 }, { SIGHUP, 2 } };
 
     for (const auto& c : cases)
     {
@@ -94,6 +95,27 @@ TEST (QuitSignalsTest, ASignalAfterTheFirstRequestIsAnotherRequest)
     test::pumpMessages (50);
     EXPECT_EQ (calls, 2);
     EXPECT_EQ (earlierHandlerCalls, 0);
+}
+
+// Started with hang-ups ignored (nohup), the program outlives its terminal as it always did: a
+// closed terminal is no quit request then, and the ignore stays when the object goes.
+TEST (QuitSignalsTest, AHangUpIgnoredFromTheStartStaysIgnored)
+{
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    ::sigemptyset (&ignoring.sa_mask);
+    struct sigaction saved {};
+    ::sigaction (SIGHUP, &ignoring, &saved);
+    {
+        int calls = 0;
+        const QuitSignals signals ([&] { ++calls; });
+        sendToThisProcess (SIGHUP);
+        test::pumpMessages (50);
+        EXPECT_EQ (calls, 0);
+    }
+    struct sigaction after {};
+    ::sigaction (SIGHUP, &saved, &after);
+    EXPECT_EQ (after.sa_handler, SIG_IGN);
 }
 
 // A program on its way out with everything saved: a late signal neither reaches the program nor

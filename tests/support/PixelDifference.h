@@ -1,9 +1,11 @@
 #pragma once
 
 // Whether a picture changed, or shows anything at all: the editor's snapshots and the X server's
-// captures are compared pixel for pixel, with no tolerance.
+// captures are compared pixel for pixel, with no tolerance unless a test asks for one.
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
 
 namespace test
 {
@@ -20,16 +22,23 @@ inline bool isUniform (const juce::Image& image)
     return true;
 }
 
-// How many pixels two pictures of the same area differ in; -1 when their sizes differ or one is
-// missing.
-inline int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+// How many pixels two pictures of the same area differ in, by more than the tolerance in any
+// channel (0 to 255); -1 when their sizes differ or one is missing. A tolerance lets a picture
+// drawn whole equal one drawn in parts, whose blends may round a step apart.
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return -1;
+    const auto differs = [tolerance] (juce::Colour p, juce::Colour q)
+    {
+        return std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+               || std::abs (p.getBlue() - q.getBlue()) > tolerance
+               || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
+    };
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (differs (a.getPixelAt (x, y), b.getPixelAt (x, y)))
                 ++count;
     return count;
 }

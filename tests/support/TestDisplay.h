@@ -9,19 +9,12 @@
 // would die of a BadAtom for window-manager atoms nobody has made yet. Header only, for the unit
 // and the host test programs alike.
 
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/RequireDisplay.h"
 
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <string>
 
 namespace test
 {
@@ -32,7 +25,11 @@ public:
     explicit TestDisplay (bool runsTests)
     {
         if (runsTests)
-            startPrivateServer();
+        {
+            server.start();
+            if (server.isRunning())
+                ::setenv ("DISPLAY", server.getDisplayName().c_str(), 1);
+        }
 
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
@@ -60,64 +57,12 @@ public:
     {
         if (display != nullptr)
             XCloseDisplay (display);
-        if (server > 0)
-        {
-            ::kill (server, SIGTERM);
-            ::waitpid (server, nullptr, 0);
-        }
     }
 
 private:
     static int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
-    void startPrivateServer()
-    {
-        int pipeEnds[2];
-        if (::pipe (pipeEnds) != 0)
-            return;
-
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            // The server goes when this program goes, however it ends.
-            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-            ::close (pipeEnds[0]);
-            if (const int quiet = ::open ("/dev/null", O_WRONLY); quiet >= 0)
-            {
-                ::dup2 (quiet, STDOUT_FILENO);
-                ::dup2 (quiet, STDERR_FILENO);
-            }
-            const auto fd = std::to_string (pipeEnds[1]);
-            ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                      static_cast<char*> (nullptr));
-            ::_exit (127);
-        }
-        ::close (pipeEnds[1]);
-        if (child < 0)
-        {
-            ::close (pipeEnds[0]);
-            return;
-        }
-
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd waiting { pipeEnds[0], POLLIN, 0 };
-        char c = 0;
-        while (::poll (&waiting, 1, 10000) > 0 && ::read (pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close (pipeEnds[0]);
-
-        if (number.empty())
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, nullptr, 0);
-            return;
-        }
-        server = child;
-        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-    }
-
-    pid_t server = -1;
+    PrivateXServer server;
     Display* display = nullptr;
 };
 } // namespace test
