@@ -90,31 +90,14 @@ bool waitUntilKept (const juce::File& settingsFile, const juce::String& stateBef
 }
 
 // The areas that show the sound, once the pointer rests away from them and a hover it left has
-// faded: the same pictures for a fifth of a second.
+// faded.
 std::vector<juce::Image> captureSound (StandaloneProgram& program)
 {
     program.getInput().moveTo (program.editorToScreen (layout::restingPointer));
-    const auto capture = [&]
-    {
-        std::vector<juce::Image> pictures;
-        for (const auto& area : layout::soundAreas)
-            pictures.push_back (program.captureEditor (area));
-        return pictures;
-    };
-    auto last = capture();
-    int stillFor = 0;
-    host::waitFor (
-        [&]
-        {
-            const auto now = capture();
-            bool same = true;
-            for (size_t i = 0; i < now.size(); ++i)
-                same = same && test::countDifferingPixels (last[i], now[i]) == 0;
-            stillFor = same ? stillFor + 1 : 0;
-            last = now;
-            return stillFor >= 10;
-        });
-    return last;
+    std::vector<juce::Image> pictures;
+    for (const auto& area : layout::soundAreas)
+        pictures.push_back (program.captureWhenStill (area, 10));
+    return pictures;
 }
 
 struct SoundChange

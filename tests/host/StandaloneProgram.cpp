@@ -370,19 +370,24 @@ bool StandaloneProgram::typeValue (juce::Rectangle<int> valueBox, const juce::St
 
 bool StandaloneProgram::waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before)
 {
-    if (! waitUntilEditorChanges (editorArea, before))
-        return false;
+    return waitUntilEditorChanges (editorArea, before)
+           && test::countDifferingPixels (before, captureWhenStill (editorArea)) > 0;
+}
+
+juce::Image StandaloneProgram::captureWhenStill (juce::Rectangle<int> editorArea, int stillPolls) const
+{
     auto last = captureEditor (editorArea);
     int stillFor = 0;
-    return waitFor (
+    const auto still = waitFor (
         [&]
         {
             const auto now = captureEditor (editorArea);
             stillFor = test::countDifferingPixels (last, now) == 0 ? stillFor + 1 : 0;
             last = now;
-            return stillFor >= 40 && test::countDifferingPixels (before, now) > 0;
+            return stillFor >= stillPolls;
         },
         5000);
+    return still ? last : juce::Image();
 }
 
 void StandaloneProgram::closeThroughWindowManager() { input.askWindowManagerToClose (mainWindow); }

@@ -99,6 +99,9 @@ public:
     // Waits until an area of the editor shows something other than it did, then stays still for
     // long enough that a text box still being edited would have blinked its caret.
     bool waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before);
+    // An area of the editor once it has looked the same for this many polls (20 ms apart; 40 outlast
+    // a caret's blink); an invalid image when it never does within 5 s.
+    juce::Image captureWhenStill (juce::Rectangle<int> editorArea, int stillPolls = 40) const;
 
     // Asks the window manager to close the program's main window, as its close button would.
     void closeThroughWindowManager();
