@@ -30,6 +30,7 @@ const juce::Point<int> nextPresetButton { 974, 31 };
 const juce::Point<int> randomButton { 1053, 29 };
 const juce::Rectangle<int> outputValueBox { 1335, 94, 88, 20 };
 const juce::Point<int> osc2LevelKnob { 1179, 235 };
+const juce::Rectangle<int> oscillatorRow { 0, 130, 1536, 190 };
 // Where the pointer rests while the sound is looked at: the footer, which reacts to nothing.
 const juce::Point<int> restingPointer { 300, 885 };
 // What shows the sound: the preset's name, the header's value boxes, and the oscillators, the tabs
@@ -111,22 +112,23 @@ struct SoundChange
 
 void PrintTo (const SoundChange& change, std::ostream* os) { *os << change.name; }
 
-bool clickAndWaitForTheOscillatorsOrNameToChange (StandaloneProgram& p, juce::Point<int> button)
+// A button that changes the oscillators, and the row once it shows them changed: no text box, so
+// no caret to outlast.
+bool clickAndWaitForTheOscillatorsToChange (StandaloneProgram& p, juce::Point<int> button)
 {
-    const juce::Rectangle<int> watched { 0, 0, 1536, 400 };
-    const auto before = p.captureEditor (watched);
+    const auto before = p.captureEditor (layout::oscillatorRow);
     p.clickEditor (button);
-    return p.waitUntilSettledDifferently (watched, before);
+    return p.waitUntilSettledDifferently (layout::oscillatorRow, before, 10);
 }
 
 const SoundChange soundChanges[] = {
     { "typedOutput", [] (StandaloneProgram& p) { return p.typeValue (layout::outputValueBox, "-9"); },
       { "Output: -9.0 dB" } },
     { "nextPreset",
-      [] (StandaloneProgram& p) { return clickAndWaitForTheOscillatorsOrNameToChange (p, layout::nextPresetButton); },
+      [] (StandaloneProgram& p) { return clickAndWaitForTheOscillatorsToChange (p, layout::nextPresetButton); },
       {} },
     { "random",
-      [] (StandaloneProgram& p) { return clickAndWaitForTheOscillatorsOrNameToChange (p, layout::randomButton); },
+      [] (StandaloneProgram& p) { return clickAndWaitForTheOscillatorsToChange (p, layout::randomButton); },
       {} },
 };
 

@@ -368,10 +368,11 @@ bool StandaloneProgram::typeValue (juce::Rectangle<int> valueBox, const juce::St
     return waitUntilSettledDifferently (valueBox, before);
 }
 
-bool StandaloneProgram::waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before)
+bool StandaloneProgram::waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before,
+                                                     int stillPolls)
 {
     return waitUntilEditorChanges (editorArea, before)
-           && test::countDifferingPixels (before, captureWhenStill (editorArea)) > 0;
+           && test::countDifferingPixels (before, captureWhenStill (editorArea, stillPolls)) > 0;
 }
 
 juce::Image StandaloneProgram::captureWhenStill (juce::Rectangle<int> editorArea, int stillPolls) const

@@ -96,9 +96,10 @@ public:
     // A value as a user types it: a click on a knob's value box, the text, Return, and the box shows
     // something new and settles.
     bool typeValue (juce::Rectangle<int> valueBox, const juce::String& text);
-    // Waits until an area of the editor shows something other than it did, then stays still for
-    // long enough that a text box still being edited would have blinked its caret.
-    bool waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before);
+    // Waits until an area of the editor shows something other than it did, then stays still (by
+    // default for long enough that a text box still being edited would have blinked its caret).
+    bool waitUntilSettledDifferently (juce::Rectangle<int> editorArea, const juce::Image& before,
+                                      int stillPolls = 40);
     // An area of the editor once it has looked the same for this many polls (20 ms apart; 40 outlast
     // a caret's blink); an invalid image when it never does within 5 s.
     juce::Image captureWhenStill (juce::Rectangle<int> editorArea, int stillPolls = 40) const;

@@ -14,10 +14,13 @@ inline bool isUniform (const juce::Image& image)
 {
     if (! image.isValid())
         return true;
-    const auto first = image.getPixelAt (0, 0);
+    // One read of the pixels for the whole picture: a picture of the window is large, and each
+    // Image::getPixelAt maps the pixels anew.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto first = pixels.getPixelColour (0, 0);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y) != first)
+            if (pixels.getPixelColour (x, y) != first)
                 return false;
     return true;
 }
@@ -35,10 +38,12 @@ inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, int
                || std::abs (p.getBlue() - q.getBlue()) > tolerance
                || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
     };
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (differs (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+            if (differs (pixelsA.getPixelColour (x, y), pixelsB.getPixelColour (x, y)))
                 ++count;
     return count;
 }
