@@ -71,9 +71,14 @@ StandaloneProgram::StandaloneProgram (const juce::String& displayToUse)
     juce::StringArray windowManagerCommand;
     if (displayName.isNotEmpty())
         windowManagerCommand.addArray (juce::StringArray { "env", "DISPLAY=" + displayName });
-    windowManagerCommand.addArray (juce::StringArray { "openbox", "--sm-disable" });
+    // Openbox names itself on the root before it has finished starting; a window mapped in between
+    // can wait unmanaged, and unseen, until some other event wakes it. Its start-up command runs
+    // once it has finished.
+    const auto started = home.getFolder().getChildFile ("window-manager-started");
+    windowManagerCommand.addArray (juce::StringArray { "openbox", "--sm-disable", "--startup",
+                                                       "touch " + started.getFullPathName().quoted() });
     if (input.isAvailable() && windowManager.start (windowManagerCommand, 0))
-        waitFor ([this] { return input.hasWindowManager(); });
+        waitFor ([&] { return started.exists() && input.hasWindowManager(); });
 }
 
 StandaloneProgram::~StandaloneProgram()
